@@ -22,6 +22,3 @@ extern const i32 shelter_table[64];
 // defined with the other settings (engine/settings.cpp).
 extern i32 aggressivity_half;
 extern i32 cowardice_half;
-
-// Side the engine searches for; the search sets it at the root.
-extern i32 root_side;
