@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/bitboards.h"
+#include "board/keys.h"
 #include "book/book.h"
 #include "book/learning.h"
 #include "engine/dispatch.h"
@@ -12,17 +14,19 @@
 #include "engine/settings.h"
 #include "engine/platform.h"
 #include "engine/tables.h"
+#include "eval/pst.h"
+#include "eval/values_file.h"
+#include "search/draw.h"
+#include "search/tables.h"
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
 
-// ---- PENDING: start-up steps of modules not merged yet -------------------
+// ---- PENDING: start-up steps whose modules do not exist yet ---------------
+// The engine's turn (search state, ClearScoreHistory) and NewGame come with
+// their modules; their state starts at zero until then.
 static void ResetSearchState() {}
-static void BuildStartupTables() {
-  std::printf("Error loading values.txt\n");
-  std::fflush(stdout);
-}
-static void BuildReversibleMoves() {}
-static void StartNewGame() {}
+static void ClearScoreHistory() {}
+static void NewGame() {}
 // ---------------------------------------------------------------------------
 
 static const char* OnOff(i32 flag) { return flag ? "on" : "off"; }
@@ -68,12 +72,20 @@ void StartUp() {
   std::fflush(stdout);
 
   AllocateTokenBuffers();
-  BuildStartupTables();
+  InitZobristKeys();
+  InitBitMasks();
+  InitAttackTables();
+  ExpandPieceSquareTables();
+  ClearScoreHistory();
+  InitKnightDistance();
+  InitKnightStopsPawn();
+  LoadEvalParameters();
+  ClearCaptureStatistics();
 
   SetSecondSettingDefaults();
   ReadIniFile();
   AllocateTables();
-  BuildReversibleMoves();
+  BuildReversibleMoveTable();
   std::srand(unsigned(GetTime()));
   if (!book_loaded) OpenBook(DEFAULT_BOOK_NAME);
   PrintSettings();
@@ -93,7 +105,7 @@ void StartUp() {
     std::fflush(stdout);
     if (egtb_pieces != 0) AllocateTablebaseCache();
   }
-  StartNewGame();
+  NewGame();
 }
 
 void RunInputLoop() {
