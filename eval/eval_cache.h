@@ -23,7 +23,7 @@ static_assert(sizeof(EvalCacheEntry) == 48, "EvalCacheEntry must take 48 bytes")
 // Allocated and cleared by the table allocation (AllocateEvalCache / ClearEvalCache);
 // an all-zero slot is empty.
 extern EvalCacheEntry* eval_cache;
-// Number of slots; fixed, never 0.
+// Number of slots; fixed for the run, never 0 (a setting, defined with the other settings).
 extern u32 eval_cache_entries;
 
 // Slot of a cache key.

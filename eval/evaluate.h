@@ -36,11 +36,3 @@ i32 EvaluateEnding(i32* score_io, i32 bound, i32* done);
 i32 EvaluatePassedPawns(i32 score, i32 side_opening[2], i32 side_endgame[2]);
 // Endgame scaling chain of the blended score v (BLACK's view); returns the scaled v.
 i32 ScaleEndgame(i32 v);
-
-// Piece and king terms of Evaluate (eval/pieces.cpp, eval/king_attack.cpp).
-void SetupKingZones();
-// Returns the loose-men term L (BLACK's view).
-i32 EvaluatePieces();
-void EvaluateKingDanger();
-// Queen safe checks after the blend: returns v with the term added.
-i32 EvaluateQueenChecks(i32 v);

@@ -53,6 +53,9 @@ inline constexpr i32 CaptureStatIndex(Move move, i32 side) {
              (side & 1) << 18);
 }
 
+// A stamp holds hash_generation as a signed 16-bit value.
+inline constexpr i32 CaptureStampOf(i32 generation) { return i16(generation); }
+
 // Weight index for a depth in quarter plies, clamped to 0..15.
 inline constexpr i32 HistoryWeightIndex(i32 depth) {
   return depth < 0 ? 0 : (depth / 4 > 15 ? 15 : depth / 4);
