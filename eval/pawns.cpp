@@ -102,17 +102,17 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
     }
 
     if (behind & own) {
-      *opening -= doubled_pawn_opening[f];
-      *endgame -= doubled_pawn_endgame[f];
+      *opening -= eval_weights.doubled_pawn_opening[f];
+      *endgame -= eval_weights.doubled_pawn_endgame[f];
     }
 
     if (!(adjacent_files[sq] & own)) {
-      *endgame -= isolated_pawn_endgame[f];
+      *endgame -= eval_weights.isolated_pawn_endgame[f];
       if (open) {
-        *opening -= isolated_open_pawn_opening[f];
+        *opening -= eval_weights.isolated_open_pawn_opening[f];
         entry->WeakPawnFiles[colour] |= u8(1 << f);
       } else {
-        *opening -= isolated_pawn_opening[f];
+        *opening -= eval_weights.isolated_pawn_opening[f];
       }
     } else if (!support) {
       // No neighbour level with it or behind: backward, unless it can still
@@ -132,12 +132,12 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
         }
       }
       if (backward) {
-        *endgame -= backward_pawn_endgame[f];
+        *endgame -= eval_weights.backward_pawn_endgame[f];
         if (open) {
-          *opening -= backward_open_pawn_opening[f];
+          *opening -= eval_weights.backward_open_pawn_opening[f];
           entry->WeakPawnFiles[colour] |= u8(1 << f);
         } else {
-          *opening -= backward_pawn_opening[f];
+          *opening -= eval_weights.backward_pawn_opening[f];
         }
       }
     }
@@ -148,11 +148,11 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
         entry->PassedVector[colour] |= u8(1 << f);
       } else if (PopCount(support) >= PopCount(front_span & adjacent_files[sq] & enemy) &&
                  PopCount(defenders) >= PopCount(attackers)) {
-        const i64 k = passer_rank_factor[rank - 1];
-        *opening += candidate_passer_opening_base +
-                    ((i64(candidate_passer_opening_top) - candidate_passer_opening_base) * k + 128) / 256;
-        *endgame += candidate_passer_endgame_base +
-                    ((i64(candidate_passer_endgame_top) - candidate_passer_endgame_base) * k + 128) / 256;
+        const i64 k = eval_weights.passer_rank_factor[rank - 1];
+        *opening += eval_weights.candidate_passer_opening_base +
+                    ((i64(eval_weights.candidate_passer_opening_top) - eval_weights.candidate_passer_opening_base) * k + 128) / 256;
+        *endgame += eval_weights.candidate_passer_endgame_base +
+                    ((i64(eval_weights.candidate_passer_endgame_top) - eval_weights.candidate_passer_endgame_base) * k + 128) / 256;
       }
     }
 
@@ -162,7 +162,7 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
       const i32 blocker = sq + (colour == WHITE ? 8 : -8);
       if ((enemy & SquareBit(blocker)) && !(passed_pawn_mask[enemy_colour][blocker] & enemy & ~SquareBit(blocker))) {
         if (BreakthroughSide(colour, sq, f + 1, own, enemy) || BreakthroughSide(colour, sq, f - 1, own, enemy))
-          *endgame += pawn_breakthrough[rank - 6];
+          *endgame += eval_weights.pawn_breakthrough[rank - 6];
       }
     }
   }
@@ -180,11 +180,11 @@ u8 StormAdjust(i32 colour, u8 defects, u64 wing_files, u64 shelter_files) {
     const i32 front = sq + (enemy_colour == WHITE ? 8 : -8);
     i32 weight;
     if (pawn_attacks[enemy_colour][sq] & own)
-      weight = storm_lever_pawn[rank];
+      weight = eval_weights.storm_lever_pawn[rank];
     else if (own & SquareBit(front))
-      weight = storm_blocked_pawn[rank];
+      weight = eval_weights.storm_blocked_pawn[rank];
     else
-      weight = storm_free_pawn[rank];
+      weight = eval_weights.storm_free_pawn[rank];
     defects = u8(defects + u8(weight));
   }
   return defects;
@@ -227,7 +227,7 @@ void ComputePawnStructure(PawnHashEntry* entry) {
   i64 eg = endgame[BLACK] - endgame[WHITE];
 
   const u8 bf = entry->PawnFiles[BLACK], wf = entry->PawnFiles[WHITE];
-  eg += i64(pawn_span_bonus) * ((HighestFile(bf) - LowestFile(bf)) - (HighestFile(wf) - LowestFile(wf)));
+  eg += i64(eval_weights.pawn_span_bonus) * ((HighestFile(bf) - LowestFile(bf)) - (HighestFile(wf) - LowestFile(wf)));
 
   // Shelter defect values: squares f2 g2 h2 / c2 b2 a2 and f7 g7 h7 / c7 b7 a7.
   entry->white_defects_k = WingDefects(WHITE, 13, 14, 15);

@@ -62,9 +62,9 @@ i32 EvaluateKingShelter(i32 colour) {
   i64 extra = 0;
 
   if (flags & (king_side_right | queen_side_right)) {
-    if (!(thread_board.PieceBB[QUEEN][colour] & SquareBit(Relative(colour, SQ_D1)))) extra = -i64(shelter_queen_moved);
-    const i64 z = FileTerm(colour, FILE_D, shelter_open_side_file) + FileTerm(colour, FILE_E, shelter_open_king_file) +
-                  FileTerm(colour, FILE_F, shelter_open_side_file);
+    if (!(thread_board.PieceBB[QUEEN][colour] & SquareBit(Relative(colour, SQ_D1)))) extra = -i64(eval_weights.shelter_queen_moved);
+    const i64 z = FileTerm(colour, FILE_D, eval_weights.shelter_open_side_file) + FileTerm(colour, FILE_E, eval_weights.shelter_open_king_file) +
+                  FileTerm(colour, FILE_F, eval_weights.shelter_open_side_file);
     i64 m = z;
     if ((flags & queen_side_right) && defects_q < m) m = defects_q;
     if ((flags & king_side_right) && defects_k < m) m = defects_k;
@@ -77,12 +77,12 @@ i32 EvaluateKingShelter(i32 colour) {
     p += queen_side ? defects_q : defects_k;
     if (!(thread_board.PieceBB[PAWN][colour] & SquareBit(fianchetto_pawn)) && (hole_guards & SquareBit(hole)) &&
         enemy_has_queen)
-      p += shelter_wing_hole;
+      p += eval_weights.shelter_wing_hole;
     // A king still in the centre also suffers from open central files.
     const i32 centre = queen_side ? FILE_D : FILE_E;
     if (FileOf(king) == centre)
-      p += FileTerm(colour, centre - 1, shelter_open_side_file) + FileTerm(colour, centre, shelter_open_king_file) +
-           FileTerm(colour, centre + 1, shelter_open_side_file) + 1;
+      p += FileTerm(colour, centre - 1, eval_weights.shelter_open_side_file) + FileTerm(colour, centre, eval_weights.shelter_open_king_file) +
+           FileTerm(colour, centre + 1, eval_weights.shelter_open_side_file) + 1;
   }
 
   if (!enemy_has_queen) {
@@ -90,7 +90,7 @@ i32 EvaluateKingShelter(i32 colour) {
     // still takes a bounded p past the top of the table.
     if (p > (1 << 24)) p = 1 << 24;
     if (p < -(1 << 24)) p = -(1 << 24);
-    p = (p * shelter_queenless_scale) >> 8;
+    p = (p * eval_weights.shelter_queenless_scale) >> 8;
   }
 
   // Storms and weights read from the values file can take the index outside
