@@ -13,6 +13,10 @@
 #include "board/makemove.h"
 #include "board/text.h"
 
+// Kept in a namespace of their own so that helpers of other test files with
+// the same names never meet these.
+namespace board_test {
+
 inline void InitBoardTables() {
   static bool done = false;
   if (done) return;
@@ -166,3 +170,7 @@ inline u64 OraclePerft(i32 depth) {
   }
   return n;
 }
+
+}  // namespace board_test
+
+using namespace board_test;
