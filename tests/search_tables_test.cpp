@@ -146,6 +146,11 @@ TEST(SearchTables, CaptureStatistics) {
   UpdateCaptureStatistics(kCapture, WHITE, 1, 0xFFFF);
   EXPECT_EQ(capture_count[i], 2);
   EXPECT_EQ(capture_sum[i], 2);
+  // A stamp stored without sign extension still matches.
+  capture_stamp[i] = 0xFFFF;
+  UpdateCaptureStatistics(kCapture, WHITE, 0, -1);
+  EXPECT_EQ(capture_count[i], 3);
+  EXPECT_EQ(capture_sum[i], 2);
 
   ClearCaptureStatistics();
   EXPECT_EQ(capture_count[i], 0);
