@@ -1,0 +1,34 @@
+// Making and taking back moves, with the game history.
+#pragma once
+#include "board/types.h"
+
+struct GameHistoryEntry {
+  u64 HashKey;        // thread_board.HashKey before the move
+  i32 FiftyCounter;   // before the move
+  u32 Move;           // the move played from that position (0: null move)
+  i32 CastlingFlags;  // before the move
+  i32 MaterialIndex;  // before the move
+  i16 PstOpeningSum;  // before the move
+  i16 PstEndgameSum;  // before the move
+};
+
+// The game plus the plies of a running search must fit in the history.
+inline constexpr i32 GAME_HISTORY_SIZE = 768;
+// Plies kept free for a search (its stack depth plus the legality tests made
+// at its deepest ply); callers that add moves to the game stop at GAME_PLY_LIMIT.
+inline constexpr i32 GAME_HISTORY_SEARCH_RESERVE = 208;
+inline constexpr i32 GAME_PLY_LIMIT = GAME_HISTORY_SIZE - GAME_HISTORY_SEARCH_RESERVE;
+
+extern GameHistoryEntry game_history[GAME_HISTORY_SIZE];
+extern i32 game_ply;
+
+// Rights kept when a king or rook leaves, or a rook is captured on, the square.
+extern const u8 castle_mask[64];
+
+// Plays move for the side to move; save = 0 only when game_history[game_ply]
+// already holds the current state (another move of the same ply was taken back).
+void make_move(u32 move, int save);
+// Takes back game_history[game_ply - 1].Move, which must be a real move.
+void unmake_move();
+// Signature from the piece counts, or MATERIAL_INDEX_NONE.
+void RecomputeMaterialIndex();
