@@ -9,9 +9,6 @@ inline constexpr i32 MOVE_LIST_SIZE = 16384;
 inline constexpr i32 SCRATCH_LIST_START = 5000;
 // Legal root moves saved before pondering and before each analysis search.
 inline constexpr i32 SAVED_ROOT_START = 14384;
-// Upper bound on the moves that the generators append for one position
-// (nine queens, two rooks, bishops and knights, king with castling, en passant).
-inline constexpr i32 MAX_POSITION_MOVES = 336;
 
 extern ScoredMove move_list[MOVE_LIST_SIZE];
 extern i32 move_count;      // first free element
