@@ -1,15 +1,248 @@
 #include "board/text.h"
 
+#include <cstring>
+
+#include "board/board.h"
+#include "board/keys.h"
+#include "board/last_score.h"
+#include "board/makemove.h"
+
 char position_text[POSITION_TEXT_SIZE];
 i32 position_text_length = 0;
 char move_text_buffer[192];
 
-char* MoveToText(char* buffer, u32) { return buffer; }
-char* MoveToText4(char* buffer, u32) { return buffer; }
-char* MoveToDebugText(char* buffer, u32) { return buffer; }
-int IsMoveText(const char*) { return 0; }
-u32 MoveFromChars(char, char, char, char, char) { return 0; }
-u32 MoveFromText(const char*) { return 0; }
-void AppendPositionText(const char*) {}
-void WritePositionText(u32) {}
-void SetPositionFromFen(const char*) {}
+static inline char FileChar(i32 sq) { return char('a' + FileOf(sq)); }
+static inline char RankChar(i32 sq) { return char('1' + RankOf(sq)); }
+static inline i32 FoldFile(char c) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) - 'a'; }
+
+char* MoveToText(char* buffer, u32 move) {
+  if (move == 0) {
+    std::strcpy(buffer, "0000");
+    return buffer;
+  }
+  const i32 from = MoveFrom(move), to = MoveTo(move);
+  buffer[0] = FileChar(from);
+  buffer[1] = RankChar(from);
+  buffer[2] = FileChar(to);
+  buffer[3] = RankChar(to);
+  buffer[4] = promotion_letters[MovePromotion(move)];
+  buffer[5] = '\0';
+  return buffer;
+}
+
+char* MoveToText4(char* buffer, u32 move) {
+  const i32 from = MoveFrom(move), to = MoveTo(move);
+  buffer[0] = FileChar(from);
+  buffer[1] = RankChar(from);
+  buffer[2] = FileChar(to);
+  buffer[3] = RankChar(to);
+  buffer[4] = '\0';
+  return buffer;
+}
+
+char* MoveToDebugText(char* buffer, u32 move) {
+  if (move == 0) {
+    std::strcpy(buffer, "-");
+    return buffer;
+  }
+  buffer[0] = piece_letters[MovePiece(move)];
+  MoveToText4(buffer + 1, move);
+  return buffer;
+}
+
+int IsMoveText(const char* text) {
+  auto is_file = [](char c) { return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H'); };
+  auto is_rank = [](char c) { return c >= '1' && c <= '8'; };
+  return is_file(text[0]) && is_rank(text[1]) && is_file(text[2]) && is_rank(text[3]) ? 1 : 0;
+}
+
+u32 MoveFromChars(char fromFile, char fromRank, char toFile, char toRank, char promotionChar) {
+  const i32 from = FoldFile(fromFile) + 8 * (fromRank - '1');
+  const i32 to = FoldFile(toFile) + 8 * (toRank - '1');
+  i32 promotion = PIECE_NONE;
+  switch (promotionChar) {
+    case 'q': promotion = QUEEN; break;
+    case 'r': promotion = ROOK; break;
+    case 'b': promotion = BISHOP; break;
+    case 'n': promotion = KNIGHT; break;
+    default: break;
+  }
+  return MakeMove(from, to, i32(thread_board.PieceOn[from]), i32(thread_board.PieceOn[to]), promotion);
+}
+
+u32 MoveFromText(const char* text) {
+  // The promotion character is read only when the text goes on past the squares.
+  return MoveFromChars(text[0], text[1], text[2], text[3], text[4]);
+}
+
+void AppendPositionText(const char* s) {
+  const size_t n = std::strlen(s);
+  std::memcpy(position_text + position_text_length, s, n);
+  position_text_length += i32(n);
+}
+
+// File of the en-passant square when the last move was a double step that a
+// pawn of the side to move stands beside; -1 otherwise.
+static i32 EnPassantFile() {
+  if (game_ply <= 0) return -1;
+  const u32 m = game_history[game_ply - 1].Move;
+  const i32 from = MoveFrom(m), to = MoveTo(m);
+  if (MovePiece(m) != PAWN || ((from ^ to) & 8) != 0) return -1;
+  const u64 own_pawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
+  const i32 f = FileOf(to);
+  if ((f > 0 && (own_pawns & SquareBit(to - 1))) || (f < 7 && (own_pawns & SquareBit(to + 1)))) return f;
+  return -1;
+}
+
+void WritePositionText(u32 move) {
+  const ThreadBoard& b = thread_board;
+  char piece[2] = {0, 0};
+  position_text_length = 0;
+  for (i32 rank = 7; rank >= 0; rank--) {
+    i32 empty = 0;
+    for (i32 file = 0; file < 8; file++) {
+      const i32 sq = rank * 8 + file;
+      const i32 t = i32(b.PieceOn[sq]);
+      if (t == PIECE_NONE) {
+        empty++;
+        continue;
+      }
+      if (empty) {
+        piece[0] = char('0' + empty);
+        AppendPositionText(piece);
+        empty = 0;
+      }
+      piece[0] = piece_letters[t];
+      if (b.ColourPieces[BLACK] & SquareBit(sq)) piece[0] = char(piece[0] - 'A' + 'a');
+      AppendPositionText(piece);
+    }
+    if (empty) {
+      piece[0] = char('0' + empty);
+      AppendPositionText(piece);
+    }
+    if (rank > 0) AppendPositionText("/");
+  }
+  AppendPositionText(b.SideToMove == WHITE ? " w " : " b ");
+  if (b.CastlingFlags & 15) {
+    if (b.CastlingFlags & 1) AppendPositionText("K");
+    if (b.CastlingFlags & 2) AppendPositionText("Q");
+    if (b.CastlingFlags & 4) AppendPositionText("k");
+    if (b.CastlingFlags & 8) AppendPositionText("q");
+    AppendPositionText(" ");
+  } else {
+    AppendPositionText("- ");
+  }
+  const i32 ep_file = EnPassantFile();
+  if (ep_file >= 0) {
+    // The side to move captures: the passed square is on rank 6 for white, 3 for black.
+    const char ep[4] = {char('a' + ep_file), b.SideToMove == WHITE ? '6' : '3', ' ', '\0'};
+    AppendPositionText(ep);
+  } else {
+    AppendPositionText("- ");
+  }
+  if (move != 0) AppendPositionText(MoveToText4(move_text_buffer, move));
+  position_text[position_text_length++] = '\0';
+}
+
+static i32 PieceTypeOfLetter(char c) {
+  switch (c) {
+    case 'p': return PAWN;
+    case 'n': return KNIGHT;
+    case 'b': return BISHOP;
+    case 'r': return ROOK;
+    case 'q': return QUEEN;
+    case 'k': return KING;
+    default: return PIECE_NONE;
+  }
+}
+
+// Records the double step that the en-passant field names, with the state
+// before it, so that the move can also be taken back.
+static void RecordDoubleStep(i32 colour, i32 from, i32 to) {
+  const ThreadBoard& b = thread_board;
+  const u32 move = MakeMove(from, to, PAWN);
+  GameHistoryEntry& h = game_history[0];
+  h.Move = move;
+  h.HashKey = b.HashKey ^ zobrist_piece[colour][PAWN][from] ^ zobrist_piece[colour][PAWN][to];
+  h.FiftyCounter = 0;
+  h.CastlingFlags = b.CastlingFlags;
+  h.MaterialIndex = b.MaterialIndex;
+  const i32 sign = colour == BLACK ? 1 : -1;
+  const i32 i_from = PstIndex(PAWN, colour, from), i_to = PstIndex(PAWN, colour, to);
+  h.PstOpeningSum = i16(b.PstOpeningSum + sign * (pst_opening[i_from] - pst_opening[i_to]));
+  h.PstEndgameSum = i16(b.PstEndgameSum + sign * (pst_endgame[i_from] - pst_endgame[i_to]));
+  game_ply = 1;
+}
+
+void SetPositionFromFen(const char* text) {
+  ThreadBoard& b = thread_board;
+  last_score = 0;
+  last_score_side = 0;
+  game_ply = 0;
+  ClearBoard();
+  const char* p = text;
+
+  // Placement; men beyond the eighth file of a rank are skipped.
+  i32 rank = 7, file = 0;
+  for (; *p; p++) {
+    const char c = *p;
+    if (c == ' ') break;
+    if (c == '/') {
+      if (rank == 0) {
+        p++;
+        break;
+      }
+      rank--;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      file += c - '0';
+    } else {
+      const i32 black_type = PieceTypeOfLetter(c);
+      const i32 white_type = c >= 'A' && c <= 'Z' ? PieceTypeOfLetter(char(c - 'A' + 'a')) : PIECE_NONE;
+      if (black_type == PIECE_NONE && white_type == PIECE_NONE) continue;
+      if (file < 8) {
+        const i32 sq = file + 8 * rank;
+        if (black_type != PIECE_NONE)
+          AddPiece(sq, BLACK, black_type);
+        else
+          AddPiece(sq, WHITE, white_type);
+      }
+      file++;
+    }
+  }
+
+  while (*p == ' ') p++;
+  b.SideToMove = *p == 'w' ? WHITE : BLACK;
+  if (*p) p++;
+
+  while (*p == ' ') p++;
+  i32 rights = 0;
+  if (*p == '-') {
+    p++;
+  } else {
+    for (; *p && *p != ' '; p++) {
+      if (*p == 'K') rights |= 1;
+      if (*p == 'Q') rights |= 2;
+      if (*p == 'k') rights |= 4;
+      if (*p == 'q') rights |= 8;
+    }
+  }
+
+  while (*p == ' ') p++;
+  // Rights that the king and rook placement cannot hold are dropped.
+  if (b.KingSq[WHITE] != 4 || !(b.PieceBB[KING][WHITE] & SquareBit(4))) rights &= ~3;
+  if (b.KingSq[BLACK] != 60 || !(b.PieceBB[KING][BLACK] & SquareBit(60))) rights &= ~12;
+  if (!(b.PieceBB[ROOK][WHITE] & SquareBit(0))) rights &= ~2;
+  if (!(b.PieceBB[ROOK][WHITE] & SquareBit(7))) rights &= ~1;
+  if (!(b.PieceBB[ROOK][BLACK] & SquareBit(56))) rights &= ~8;
+  if (!(b.PieceBB[ROOK][BLACK] & SquareBit(63))) rights &= ~4;
+  b.CastlingFlags = rights;
+
+  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') {
+    const i32 e = (p[0] - 'a') + 8 * (p[1] - '1');
+    if (b.SideToMove == WHITE && p[1] == '6' && (b.PieceBB[PAWN][BLACK] & SquareBit(e - 8)))
+      RecordDoubleStep(BLACK, e + 8, e - 8);
+    else if (b.SideToMove == BLACK && p[1] == '3' && (b.PieceBB[PAWN][WHITE] & SquareBit(e + 8)))
+      RecordDoubleStep(WHITE, e - 8, e + 8);
+  }
+}
