@@ -5,6 +5,7 @@
 
 #include "board/bitboards.h"
 #include "board/keys.h"
+#include "board/text.h"
 #include "book/book.h"
 #include "book/learning.h"
 #include "engine/dispatch.h"
@@ -14,6 +15,7 @@
 #include "engine/settings.h"
 #include "engine/platform.h"
 #include "engine/tables.h"
+#include "eval/bitbases.h"
 #include "eval/pst.h"
 #include "eval/values_file.h"
 #include "search/draw.h"
@@ -22,11 +24,13 @@
 #include "tablebases/tablebases.h"
 
 // ---- PENDING: start-up steps whose modules do not exist yet ---------------
-// The engine's turn (search state, ClearScoreHistory) and NewGame come with
-// their modules; their state starts at zero until then.
+// The engine's turn brings last_best_move, moves_out_of_book,
+// ponder_move_search and sel_depth (all 0 at start, as static storage is now)
+// and ClearScoreHistory; the new-game module brings NewGame. Until then the
+// start position is set from its FEN text.
 static void ResetSearchState() {}
 static void ClearScoreHistory() {}
-static void NewGame() {}
+static void NewGame() { SetPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }
 // ---------------------------------------------------------------------------
 
 static const char* OnOff(i32 flag) { return flag ? "on" : "off"; }
@@ -67,6 +71,7 @@ void StartUp() {
   moves_to_go = 0;
   node_limit = 0;
   ResetSearchState();
+  InitBitbases();
 
   std::printf("%s\n", BANNER);
   std::fflush(stdout);
