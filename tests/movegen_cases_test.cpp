@@ -312,3 +312,25 @@ TEST(MovegenListing, PrintsDebugTextAndScores) {
 }
 
 }  // namespace
+
+namespace {
+
+// Set-up text may put pawns on the first and last ranks; the generators must
+// stay on the board (the sanitizer build checks every shift and index).
+TEST(MovegenRobustness, PawnsOnBackRanks) {
+  for (const char* fen : {"P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1", "P3k2p/8/8/8/8/8/8/p3K2P b - - 0 1",
+                          "Pr2k2p/8/8/8/8/8/8/pR2K2P w - - 0 1", "Pr2k2p/8/8/8/8/8/8/pR2K2P b - - 0 1"}) {
+    SetFen(fen);
+    for (Generator g : {CAPTURES_ALL, GOOD_CAPTURES, PROMOTION_PUSHES, QUIESCENCE_PROMOTIONS, SELECTIVE_PROMOTIONS,
+                        QUIET, QUIET_CHECKS, EVASIONS, LEGAL})
+      for (const ScoredMove& s : RunGenerator(g)) {
+        EXPECT_LT(MoveFrom(s.move), 64);
+        EXPECT_NE(MoveFrom(s.move), MoveTo(s.move)) << fen;
+      }
+    perft_nodes = 0;
+    Perft(3);
+    EXPECT_GT(perft_nodes, 0u) << fen;
+  }
+}
+
+}  // namespace
