@@ -131,6 +131,8 @@ void make_move(u32 move, int save) {
     b.ColourPieces[o] &= ~to_bit;
     b.FiftyCounter = 0;
     if (C != KING) {
+      // The slider sets are toggled: a slider that captured a slider of its
+      // own kind has already toggled the bit away in step one.
       b.PieceBB[C][o] &= ~to_bit;
       b.HashKey ^= zobrist_piece[o][C][to];
       b.PieceCount[C][o] -= 1;
@@ -140,19 +142,19 @@ void make_move(u32 move, int save) {
         case BISHOP:
           b.PieceMaterial[o] -= 3;
           b.MinorCount[o] -= 1;
-          if (C == BISHOP) b.DiagSliders &= ~to_bit;
+          if (C == BISHOP) b.DiagSliders ^= to_bit;
           break;
         case ROOK:
           b.PieceMaterial[o] -= 5;
           b.HeavyUnits[o] -= 1;
-          b.OrthoSliders &= ~to_bit;
+          b.OrthoSliders ^= to_bit;
           b.CastlingFlags &= castle_mask[to];
           break;
         case QUEEN:
           b.PieceMaterial[o] -= 9;
           b.HeavyUnits[o] -= 2;
-          b.OrthoSliders &= ~to_bit;
-          b.DiagSliders &= ~to_bit;
+          b.OrthoSliders ^= to_bit;
+          b.DiagSliders ^= to_bit;
           break;
         case PAWN:
           b.PawnKey ^= zobrist_piece[o][PAWN][to];
