@@ -98,7 +98,7 @@ void UpdateCaptureStatistics(Move move, i32 side, i32 success, i32 generation) {
   const i32 i = CaptureStatIndex(move, side);
   const i32 stamp = CaptureStampOf(generation);
   i32 n;
-  if (capture_stamp[i] != stamp) {
+  if (CaptureStampOf(capture_stamp[i]) != stamp) {
     capture_sum[i] = 0;
     capture_stamp[i] = stamp;
     n = 0;

@@ -53,7 +53,8 @@ inline constexpr i32 CaptureStatIndex(Move move, i32 side) {
              (side & 1) << 18);
 }
 
-// A stamp holds hash_generation as a signed 16-bit value.
+// A stamp holds hash_generation as a signed 16-bit value; compare stamps
+// through this too.
 inline constexpr i32 CaptureStampOf(i32 generation) { return i16(generation); }
 
 // Weight index for a depth in quarter plies, clamped to 0..15.
