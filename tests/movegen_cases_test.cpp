@@ -13,6 +13,8 @@
 #include "search/tables.h"
 #include "search/tt.h"
 
+using namespace movegen_test;
+
 namespace {
 
 enum Generator { CAPTURES_ALL, CAPTURES_NONE, GOOD_CAPTURES, PROMOTION_PUSHES, QUIESCENCE_PROMOTIONS,
@@ -299,6 +301,19 @@ TEST(MovegenLegal, PinsAndCheckFlag) {
   GenerateLegalMoves(0);
   EXPECT_EQ(search_stack[160].InCheck, 1);
   EXPECT_EQ(Joined(std::vector<ScoredMove>(move_list, move_list + move_count)), "d2e2 e1d1 e1f1 e1f2");
+  move_count = 0;
+}
+
+TEST(MovegenLegal, FullGameHistoryGivesNoMovesInsteadOfOverrunning) {
+  SetFen(START_POSITION);
+  game_ply = GAME_HISTORY_SIZE;
+  GenerateLegalMoves(SCRATCH_LIST_START);
+  EXPECT_EQ(move_count, SCRATCH_LIST_START);
+  EXPECT_EQ(game_ply, GAME_HISTORY_SIZE);
+  perft_nodes = 0;
+  Perft(1);
+  EXPECT_EQ(perft_nodes, 0u);
+  game_ply = 0;
   move_count = 0;
 }
 

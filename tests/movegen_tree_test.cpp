@@ -13,6 +13,8 @@
 #include "board/ordering.h"
 #include "movegen_util.h"
 
+using namespace movegen_test;
+
 namespace {
 
 struct Tally {
