@@ -1,0 +1,34 @@
+// The material table: one precomputed record per material signature
+// (thread_board.MaterialIndex), rebuilt with every load of the weights.
+#pragma once
+#include "board/board.h"
+#include "board/types.h"
+
+struct MaterialEntry {
+  u8 FlagsWhite;    // bit 0: white cannot win; bit 1: ENDING(white) (its king shelter is not evaluated)
+  u8 FlagsBlack;    // the same for black
+  i16 CurrentPhase; // 0 (all material) .. 256 (bare kings)
+  i16 BlackPhase;
+  i16 WhitePhase;
+  i16 Value;        // material balance with imbalance terms, BLACK's view
+  i16 TimeScale;    // time-allocation factor in 1/256
+};
+
+inline constexpr u8 MATERIAL_FLAG_NO_WIN = 1;
+inline constexpr u8 MATERIAL_FLAG_ENDING = 2;
+
+// One entry per signature plus the entry at MATERIAL_INDEX_NONE (flags 0,
+// phases -1, Value 0, TimeScale 0).
+inline constexpr i32 MATERIAL_TABLE_SIZE = MATERIAL_INDEX_NONE + 1;
+extern MaterialEntry material_table[MATERIAL_TABLE_SIZE];
+
+// Signature of the given counts (Q, R, B, N 0..2; P 0..8).
+inline constexpr i32 MaterialSignature(i32 wq, i32 bq, i32 wr, i32 br, i32 wb, i32 bb, i32 wn, i32 bn, i32 wp,
+                                       i32 bp) {
+  return wq + 3 * bq + 9 * wr + 27 * br + 81 * wb + 243 * bb + 729 * wn + 2187 * bn + 6561 * wp + 59049 * bp;
+}
+
+// Rebuilds the working tables of eval_weights, then the whole material table
+// from the weights and the scratch arrays of the load (eval/values_file.h).
+void BuildMaterialTable(const i32* material_block, const i32* pawn_diff_coeff_0, const i32* pawn_diff_coeff_1,
+                        const i32* material_correction, const i32* material_time_scale);
