@@ -1,0 +1,15 @@
+// The one move list shared by every ply: a stack of scored moves with the
+// root list at its start. Generators append at move_count; callers that want
+// a list of their own set move_count to its start first.
+#pragma once
+#include "board/types.h"
+
+inline constexpr i32 MOVE_LIST_SIZE = 16384;
+// Scratch list of the legality test (used only while no search runs).
+inline constexpr i32 SCRATCH_LIST_START = 5000;
+// Legal root moves saved before pondering and before each analysis search.
+inline constexpr i32 SAVED_ROOT_START = 14384;
+
+extern ScoredMove move_list[MOVE_LIST_SIZE];
+extern i32 move_count;      // first free element
+extern i32 saved_root_end;  // end of the saved root list (SAVED_ROOT_START when empty)
