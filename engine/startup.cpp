@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/bitboards.h"
+#include "board/keys.h"
+#include "board/text.h"
 #include "book/book.h"
 #include "book/learning.h"
 #include "engine/dispatch.h"
@@ -12,17 +15,22 @@
 #include "engine/settings.h"
 #include "engine/platform.h"
 #include "engine/tables.h"
+#include "eval/bitbases.h"
+#include "eval/pst.h"
+#include "eval/values_file.h"
+#include "search/draw.h"
+#include "search/tables.h"
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
 
-// ---- PENDING: start-up steps of modules not merged yet -------------------
+// ---- PENDING: start-up steps whose modules do not exist yet ---------------
+// The engine's turn brings last_best_move, moves_out_of_book,
+// ponder_move_search and sel_depth (all 0 at start, as static storage is now)
+// and ClearScoreHistory; the new-game module brings NewGame. Until then the
+// start position is set from its FEN text.
 static void ResetSearchState() {}
-static void BuildStartupTables() {
-  std::printf("Error loading values.txt\n");
-  std::fflush(stdout);
-}
-static void BuildReversibleMoves() {}
-static void StartNewGame() {}
+static void ClearScoreHistory() {}
+static void NewGame() { SetPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }
 // ---------------------------------------------------------------------------
 
 static const char* OnOff(i32 flag) { return flag ? "on" : "off"; }
@@ -63,17 +71,26 @@ void StartUp() {
   moves_to_go = 0;
   node_limit = 0;
   ResetSearchState();
+  InitBitbases();
 
   std::printf("%s\n", BANNER);
   std::fflush(stdout);
 
   AllocateTokenBuffers();
-  BuildStartupTables();
+  InitZobristKeys();
+  InitBitMasks();
+  InitAttackTables();
+  ExpandPieceSquareTables();
+  ClearScoreHistory();
+  InitKnightDistance();
+  InitKnightStopsPawn();
+  LoadEvalParameters();
+  ClearCaptureStatistics();
 
   SetSecondSettingDefaults();
   ReadIniFile();
   AllocateTables();
-  BuildReversibleMoves();
+  BuildReversibleMoveTable();
   std::srand(unsigned(GetTime()));
   if (!book_loaded) OpenBook(DEFAULT_BOOK_NAME);
   PrintSettings();
@@ -93,7 +110,7 @@ void StartUp() {
     std::fflush(stdout);
     if (egtb_pieces != 0) AllocateTablebaseCache();
   }
-  StartNewGame();
+  NewGame();
 }
 
 void RunInputLoop() {

@@ -5,20 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/last_score.h"
 #include "engine/settings.h"
+#include "eval/eval_cache.h"
+#include "eval/pawn_hash.h"
+#include "search/draw.h"
+#include "search/tables.h"
 #include "engine/startup.h"
 #include "search/tt.h"
 
-// ---- PENDING: tables owned by other modules ------------------------------
-// Until eval/pawn_hash.h, eval/eval_cache.h, search/draw.h and search/tables.h
-// are merged, their blocks are held here.
-static void* pawn_hash_block;
-static void* eval_cache_block;
-static void* reversible_move_block;
-static constexpr u32 EVAL_CACHE_ENTRY_BYTES = 48;
-u32 PawnHashEntryBytes() { return sizeof(void*) == 8 ? 22 : 24; }
-static void ClearSearchMemories() {}
-// ---------------------------------------------------------------------------
+u32 PawnHashEntryBytes() { return sizeof(PawnHashEntry); }
 
 u32 MegabytesToEntries(i32 megabytes, u32 entryBytes, u32 minEntries) {
   if (megabytes < 0) megabytes = 0;
@@ -27,16 +23,18 @@ u32 MegabytesToEntries(i32 megabytes, u32 entryBytes, u32 minEntries) {
   return entries < minEntries ? minEntries : entries;
 }
 
+[[noreturn]] static void AllocationFailed() {
+  std::printf("An error occured while memory allocation!\n");
+  std::fflush(stdout);
+  FreeAllAndExit(1);
+}
+
 // Allocates entries + spare entries of entryBytes each; ends the process when
 // the memory cannot be had.
 static void* AllocateBlock(u32 entries, u32 spare, u32 entryBytes) {
   const u64 bytes = (u64(entries) + spare) * entryBytes;
   void* block = bytes <= SIZE_MAX ? std::malloc(size_t(bytes)) : nullptr;
-  if (block == nullptr) {
-    std::printf("An error occured while memory allocation!\n");
-    std::fflush(stdout);
-    FreeAllAndExit(1);
-  }
+  if (block == nullptr) AllocationFailed();
   return block;
 }
 
@@ -45,14 +43,18 @@ void AllocateTranspositionTable() {
 }
 
 void AllocatePawnHash() {
-  pawn_hash_block = AllocateBlock(pawn_hash_entries, PAWN_HASH_SPARE_ENTRIES, PawnHashEntryBytes());
+  pawn_hash = static_cast<PawnHashEntry*>(
+      AllocateBlock(pawn_hash_entries, PAWN_HASH_SPARE_ENTRIES, sizeof(PawnHashEntry)));
 }
 
 void AllocateEvalCache() {
-  eval_cache_block = AllocateBlock(eval_cache_entries, EVAL_CACHE_SPARE_ENTRIES, EVAL_CACHE_ENTRY_BYTES);
+  eval_cache = static_cast<EvalCacheEntry*>(
+      AllocateBlock(eval_cache_entries, EVAL_CACHE_SPARE_ENTRIES, sizeof(EvalCacheEntry)));
 }
 
-void AllocateReversibleMoveTable() { reversible_move_block = AllocateBlock(REVERSIBLE_MOVE_TABLE_BYTES, 0, 1); }
+void AllocateReversibleMoveTable() {
+  if (!ReserveReversibleMoveTable()) AllocationFailed();
+}
 
 void AllocateTables() {
   AllocateTranspositionTable();
@@ -70,13 +72,13 @@ void ClearTranspositionTable() {
 }
 
 void ClearPawnHash() {
-  if (pawn_hash_block != nullptr)
-    std::memset(pawn_hash_block, 0, (size_t(pawn_hash_entries) + PAWN_HASH_SPARE_ENTRIES) * PawnHashEntryBytes());
+  if (pawn_hash != nullptr)
+    std::memset(pawn_hash, 0, (size_t(pawn_hash_entries) + PAWN_HASH_SPARE_ENTRIES) * sizeof(PawnHashEntry));
 }
 
 void ClearEvalCache() {
-  if (eval_cache_block != nullptr)
-    std::memset(eval_cache_block, 0, (size_t(eval_cache_entries) + EVAL_CACHE_SPARE_ENTRIES) * EVAL_CACHE_ENTRY_BYTES);
+  if (eval_cache != nullptr)
+    std::memset(eval_cache, 0, (size_t(eval_cache_entries) + EVAL_CACHE_SPARE_ENTRIES) * sizeof(EvalCacheEntry));
 }
 
 void SetHashSizeMb(i32 megabytes) {
@@ -88,8 +90,8 @@ void SetHashSizeMb(i32 megabytes) {
 }
 
 void SetPawnHashSizeMb(i32 megabytes) {
-  std::free(pawn_hash_block);
-  pawn_hash_block = nullptr;
+  std::free(pawn_hash);
+  pawn_hash = nullptr;
   pawn_hash_entries = MegabytesToEntries(megabytes, PawnHashEntryBytes(), PAWN_HASH_MIN_ENTRIES);
   AllocatePawnHash();
   ClearPawnHash();
@@ -97,9 +99,14 @@ void SetPawnHashSizeMb(i32 megabytes) {
 
 void ClearAllTables() {
   ClearTranspositionTable();
+  ClearKillers();
   ClearPawnHash();
   ClearEvalCache();
-  ClearSearchMemories();
+  ClearHistory();
+  ClearCheckReplies();
+  ClearCaptureStatistics();
+  last_score = 0;
+  last_score_side = 0;
 }
 
 void SetTablebasePath(const char* text) {
@@ -110,10 +117,9 @@ void SetTablebasePath(const char* text) {
 void FreeTables() {
   std::free(hash_table);
   hash_table = nullptr;
-  std::free(eval_cache_block);
-  eval_cache_block = nullptr;
-  std::free(reversible_move_block);
-  reversible_move_block = nullptr;
-  std::free(pawn_hash_block);
-  pawn_hash_block = nullptr;
+  std::free(eval_cache);
+  eval_cache = nullptr;
+  ReleaseReversibleMoveTable();
+  std::free(pawn_hash);
+  pawn_hash = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "engine/settings.h"
 
 // The 64-bit build packs the entry into the sum of its fields (22 bytes); the
 // 32-bit builds keep the compiler's natural layout, which rounds it up to 24.
@@ -39,11 +40,8 @@ static_assert(sizeof(PawnHashEntry) == 24, "32-bit pawn hash entries take 24 byt
 // management. A cleared slot reads as an entry for pawn key 0 with all values 0.
 extern PawnHashEntry* pawn_hash;
 
-// Number of slots of pawn_hash; 0 switches the pawn hash off. A setting, defined
-// with the other settings (engine/settings.cpp).
-extern u32 pawn_hash_entries;
-
-// Slot of pawn_hash for a pawn key (pawn_hash_entries must be non-zero).
+// Slot of pawn_hash for a pawn key; the table has pawn_hash_entries slots (a
+// setting), which must be non-zero. 0 entries switch the pawn hash off.
 inline u32 PawnHashIndex(u64 key) {
   u32 low = u32(key);
   return pawn_hash_entries == 0x40000 ? (low & 0x3FFFF) : low % pawn_hash_entries;

@@ -15,6 +15,10 @@ extern const std::array<u8, 64> square_is_dark;
 // Loose-men term by white's minus black's loose men + 8.
 extern const i32 loose_men_table[17];
 
+// Outpost bonus of o's knight or bishop (type) on sq: an enemy pawn can no longer
+// drive it away; more with own pawns defending it. 0 while ENDING(o) holds.
+i32 OutpostBonus(i32 o, i32 sq, i32 type);
+
 // All piece terms (king-attack shares included, before the danger completion);
 // returns the loose-men term L, BLACK's view.
 i32 EvaluatePieces();

@@ -2,9 +2,12 @@
 // weighted by the engine's personality settings.
 #pragma once
 #include "board/types.h"
+#include "engine/settings.h"
 
 // Shelter value of the white (black) king: 0 or negative, negative bad for the
-// king's colour. Sets shelter_penalty of the colour in thread_eval_info.
+// king's colour. Sets shelter_penalty of the colour in thread_eval_info. The
+// value is weighted in percent by the settings cowardice_half for the king of
+// root_side and aggressivity_half for the other king.
 i32 EvaluateKingShelterWhite();
 i32 EvaluateKingShelterBlack();
 
@@ -16,9 +19,3 @@ inline constexpr i32 SHELTER_PENALTY_MAX = 63;
 extern const i32 king_shelter_base[64];
 // Shelter value by penalty index.
 extern const i32 shelter_table[64];
-
-// Percent weights of the shelter of the side the engine searches for
-// (cowardice_half) and of the other side's king (aggressivity_half). Settings,
-// defined with the other settings (engine/settings.cpp).
-extern i32 aggressivity_half;
-extern i32 cowardice_half;

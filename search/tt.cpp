@@ -1,6 +1,9 @@
 #include "search/tt.h"
 
+#include "board/board.h"
+#include "board/keys.h"
 #include "engine/settings.h"
+#include "search/tables.h"
 
 HashEntry* hash_table;
 u16 hash_generation;
@@ -142,3 +145,14 @@ u32 ProbeHashMoveKey(u64 key, i32 side) {
   HashEntry* e = FindEntry(key, side);
   return e == nullptr ? 0 : HashEntryMove(*e);
 }
+
+i32 ProbeHash(i32 depth, i32* alpha, i32* beta, i32* threat, u32* move, i32* nullOk, i32* cut) {
+  return ProbeHashKey(ComputePositionKey(), thread_board.SideToMove, ply, depth, alpha, beta, threat, move, nullOk,
+                      cut);
+}
+
+void StoreHash(i32 depth, u32 move, i32 score, i32 bound, i32 threat, u16 flags) {
+  StoreHashKey(ComputePositionKey(), thread_board.SideToMove, ply, depth, move, score, bound, threat, flags);
+}
+
+u32 ProbeHashMove() { return ProbeHashMoveKey(ComputePositionKey(), thread_board.SideToMove); }

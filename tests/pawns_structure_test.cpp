@@ -67,6 +67,8 @@ const TermCase kTermCases[] = {
     {"double step catches up", Term::Backward, "4k3/8/8/8/4P3/8/3P4/4K3 w - -", 0, 0, 0x00, 0x00, 0x18, 0},
     {"double step path attacked", Term::Backward, "4k3/8/8/2p5/4P3/8/3P4/4K3 w - -", 33, 53, 0x08, 0x04, 0x10, 0},
     {"double step but attacks a pawn", Term::Backward, "4k3/8/8/8/4P3/2p5/3P4/4K3 w - -", 33, 53, 0x08, 0x04, 0x10, 0},
+    // h5 + wrap would cover a5 and spoil the advance of the a4 pawn.
+    {"front attack no wrap", Term::Backward, "4k3/8/8/1P5p/P7/8/8/4K3 w - -", 0, 0, 0x00, 0x80, 0x03, 0x80},
     {"backward black", Term::Backward, "4k3/8/3p4/8/4p3/8/8/4K3 w - -", -33, -53, 0x00, 0x08, 0, 0x18},
     // Chain: beside on the rank or defended; the compiled table by own rank and file.
     {"chain side by side", Term::Chain, "4k3/8/8/8/3PP3/8/8/4K3 w - -", -12, -12, 0, 0, 0x18, 0},

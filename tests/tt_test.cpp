@@ -54,7 +54,7 @@ TEST_F(TtTest, EntryLayout) {
   Store(BucketKey(0), 12, 33, HASH_LOWER, 0, MakeMove(12, 28, PAWN), 1, HASH_FLAG_NO_QUIET_CHECK, BLACK);
   // BLACK's bucket starts at 8 ^ 4 = 12.
   const HashEntry& e = hash_table[12];
-  EXPECT_EQ(e.Key, BucketKey(0));
+  EXPECT_EQ(u64(e.Key), BucketKey(0));
   EXPECT_EQ(e.Depth, 12);
   EXPECT_EQ(e.Score, 33);
   EXPECT_EQ(e.Data, MakeMove(12, 28, PAWN) | 2u << 21 | 1u << 23 | 1u << 30);
@@ -171,7 +171,7 @@ TEST_F(TtTest, ScanEndsAtEmptyEntry) {
   EXPECT_EQ(ProbeHashMoveKey(BucketKey(1), WHITE), 0u);
   // A store takes the empty entry rather than finding the old one.
   Store(BucketKey(1), 4, 3, HASH_EXACT);
-  EXPECT_EQ(Slot(0).Key, BucketKey(1));
+  EXPECT_EQ(u64(Slot(0).Key), BucketKey(1));
   EXPECT_EQ(Slot(0).Score, 3);
 }
 
@@ -179,11 +179,11 @@ TEST_F(TtTest, ReplaceShallowestCurrent) {
   const int depths[] = {20, 12, 12, 30};
   for (int k = 0; k < 4; k++) Store(BucketKey(k), depths[k], k, HASH_EXACT);
   Store(BucketKey(9), 10, 99, HASH_EXACT);
-  for (int k = 0; k < 4; k++) EXPECT_EQ(Slot(k).Key, BucketKey(k)) << "a shallower store is dropped";
+  for (int k = 0; k < 4; k++) EXPECT_EQ(u64(Slot(k).Key), BucketKey(k)) << "a shallower store is dropped";
   EXPECT_EQ(Probe(BucketKey(9), 0, -5, 5).bound, 0);
   Store(BucketKey(9), 12, 99, HASH_EXACT);
-  EXPECT_EQ(Slot(1).Key, BucketKey(9));
-  EXPECT_EQ(Slot(2).Key, BucketKey(2)) << "equal depths keep the earlier entry as victim";
+  EXPECT_EQ(u64(Slot(1).Key), BucketKey(9));
+  EXPECT_EQ(u64(Slot(2).Key), BucketKey(2)) << "equal depths keep the earlier entry as victim";
 }
 
 TEST_F(TtTest, ReplaceOlderBeforeCurrent) {
@@ -194,7 +194,7 @@ TEST_F(TtTest, ReplaceOlderBeforeCurrent) {
   Slot(3).Generation = 6;
   hash_used = 0;
   Store(BucketKey(9), 1, 99, HASH_EXACT);
-  EXPECT_EQ(Slot(3).Key, BucketKey(9));
+  EXPECT_EQ(u64(Slot(3).Key), BucketKey(9));
   EXPECT_EQ(Slot(3).Generation, 7);
   EXPECT_EQ(hash_used, 1);
 }
@@ -261,7 +261,7 @@ TEST_F(TtTest, LastBucketStaysInsideAllocation) {
   // A bucket starting at the last index reads three spare entries.
   const u64 key = (u64(1) << 32) | (kEntries - 1);
   for (int k = 0; k < 4; k++) Store(key + (u64(k) << 40), 4 + k, k, HASH_EXACT);
-  EXPECT_EQ(hash_table[kEntries + 2].Key, key + (u64(3) << 40));
+  EXPECT_EQ(u64(hash_table[kEntries + 2].Key), key + (u64(3) << 40));
 }
 
 }  // namespace
