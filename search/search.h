@@ -1,0 +1,47 @@
+// The node search, the quiescence search, and their helpers: the extension of
+// a move, the singular test of the hash move, and the quick gain estimate of a
+// capture or promotion.
+#pragma once
+#include "board/types.h"
+
+// Deepest ply a node may be searched at. A node beyond it is not searched: it
+// returns its static score at once, so that search_stack (196 entries, one
+// more needed for the child's InCheck), game_history and move_list are never
+// overrun, however the extensions and the quiescence checks pile up.
+inline constexpr i32 SEARCH_PLY_LIMIT = 190;
+// Room a node keeps free at the top of move_list for its own moves (the most
+// moves a position can have, rounded up); a node that finds less room left
+// returns its static score instead of generating.
+inline constexpr i32 MOVE_LIST_NODE_RESERVE = 256;
+
+// Alpha-beta search of the position on the board at ply `ply`, depth in
+// quarter plies (at least 4). nodeType 0: principal-variation node, 1 or -1:
+// null-window node. Result 0 without meaning once stop_search is set.
+i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType);
+
+// Quiescence search (fail-soft). qdepth budgets the quiet checks only; 0 from
+// the main search.
+i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType);
+
+// Depth change of move (quarter plies, -4 the ordinary step) from the node at
+// `ply`; writes the ply's flags and the next ply's InCheck. *deferred receives
+// an extension granted only on a re-search (caller sets it to 0 first).
+i32 ComputeExtension(i32 extAllowed, i32 threat, i32 depth, i32 singleReply, u32 move, i32 score,
+                     i32 pvFlag, i32* deferred, const u64 threatened[2], i32 margin);
+
+// 1 when no move other than excluded reaches bound in a reduced search.
+i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector);
+
+// Quick estimate of what a capture or promotion gains for the side to move.
+i32 EstimateMoveGain(u32 move);
+
+// Tables of the extension and gain rules, by piece type or rank.
+extern const u8 recapture_class[8];
+extern const i32 passer_push_gain[8];
+extern const i32 signature_step_white[8];
+extern const i32 signature_step_black[8];
+
+// Weights of the quiescence quiet-check test.
+extern const i32 qcheck_attacker_bonus[5];
+extern const i32 qcheck_node_bonus[3];
+extern const i32 qcheck_depth_bonus[4];
