@@ -35,6 +35,15 @@ i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector);
 // Quick estimate of what a capture or promotion gains for the side to move.
 i32 EstimateMoveGain(u32 move);
 
+// En passant has no Captured type: a pawn move that changes file without one.
+inline bool IsEnPassantMove(u32 move) {
+  return MovePiece(move) == PAWN && MoveCaptured(move) == PIECE_NONE && (MoveFrom(move) & 7) != (MoveTo(move) & 7);
+}
+// Neither capture, promotion nor en passant.
+inline bool IsQuietMove(u32 move) {
+  return MoveCaptured(move) == PIECE_NONE && MovePromotion(move) == PIECE_NONE && !IsEnPassantMove(move);
+}
+
 // Tables of the extension and gain rules, by piece type or rank.
 extern const u8 recapture_class[8];
 extern const i32 passer_push_gain[8];
