@@ -1,5 +1,5 @@
 // Search benchmark: iterative deepening of a fixed set of positions to a fixed
-// depth (default 8 plies; the first argument changes it), each from cleared
+// depth (default 11 plies; the first argument changes it), each from cleared
 // tables. Prints the nodes and move of every position, then the total nodes,
 // the time and the nodes per second. The node counts are the same on every run.
 #include <cstdio>
@@ -59,7 +59,7 @@ static void BuildTables() {
 }
 
 int main(int argc, char** argv) {
-  const i32 depth = argc > 1 ? std::atoi(argv[1]) : 8;
+  const i32 depth = argc > 1 ? std::atoi(argv[1]) : 11;
   BuildTables();
   post = 0;
   uci_mode = 0;
