@@ -124,6 +124,29 @@ TEST_F(RootSearch, SingleLegalMoveIsNotSearched) {
   EXPECT_EQ(iteration_depth, ROOT_NO_HASH_ITERATION);
 }
 
+// Root entries that would let the timed search start past its last iteration:
+// a tablebase value (no move) and a very deep exact result. The search still
+// runs (here until its node limit).
+TEST_F(RootSearch, RootEntryNeverEndsTheSearchBeforeAnIteration) {
+  struct Case {
+    i32 depth;
+    const char* move;
+    i32 score;
+  };
+  const Case cases[] = {{HASH_TABLEBASE_DEPTH, "", 32500}, {600, "d2d4", 80}};
+  for (const Case& c : cases) {
+    ResetRootTestState();
+    RootSetFen("4k3/8/8/8/8/8/3P4/4K3 w - - 0 1");
+    StoreHash(c.depth, *c.move ? MoveFromText(c.move) : 0, c.score, HASH_EXACT, 0, 0);
+    node_limit = 3000;
+    poll_interval = 100;
+    ASSERT_EQ(IterativeDeepening(TIMED_SEARCH_KIND, 1), 0);
+    EXPECT_GT(nodes, 100u) << c.depth;
+    EXPECT_LE(iteration_depth, LAST_ITERATION) << c.depth;
+    EXPECT_TRUE(IsLegalMove(move_list[0].move));
+  }
+}
+
 TEST_F(RootSearch, GameOverReturnsOne) {
   RootSetFen("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
   i32 over = 0;

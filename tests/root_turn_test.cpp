@@ -1,7 +1,10 @@
 // The engine's turn: time allocation, the resign rule, the result histories and
 // what the turn prints and plays in xboard and UCI mode.
+#include <cstring>
 #include <sstream>
 
+#include "engine/input.h"
+#include "search/iterate.h"
 #include "search/think.h"
 #include "tests/root_fixture.h"
 
@@ -80,6 +83,28 @@ TEST_F(RootTurn, LimitsFollowTheClockOfTheMoment) {
   ClockInput clock{3000, 0, 0, 0, 0, 0, 2, material_table[thread_board.MaterialIndex].TimeScale};
   EXPECT_EQ(target_time, AllocateTime(clock).TargetTime);
   EXPECT_EQ(max_time, AllocateTime(clock).MaxTime);
+}
+
+// A UCI ponder search started with a long clock; when "ponderhit" arrives the
+// clock is short. The search goes on under the limits of that clock.
+TEST_F(RootTurn, PonderHitTakesTheClockOfTheMoment) {
+  RootSetFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  uci_mode = 1;
+  moves_out_of_book = 2;
+  time_left = 100000;
+  SetTimeLimits();
+  const i32 longTarget = target_time;
+  start_time = ElapsedCentiseconds();
+  ponder_search = 1;
+  time_left = 300;
+  std::strcpy(input_buffer, "ponderhit\n");
+  RootCapture([] { IterativeDeepening(TIMED_SEARCH_KIND, 0); });
+  EXPECT_EQ(ponder_search, 0);
+  const ClockInput clock{300, 0, 0, 0, 0, 1, 2, material_table[thread_board.MaterialIndex].TimeScale};
+  EXPECT_EQ(target_time, AllocateTime(clock).TargetTime);
+  EXPECT_LT(target_time, longTarget);
+  EXPECT_EQ(max_time, AllocateTime(clock).MaxTime);
+  input_buffer[0] = 0;
 }
 
 TEST_F(RootTurn, ResignWalk) {
@@ -213,6 +238,26 @@ TEST_F(RootTurn, UciSearchEndsWithOneBestMove) {
   // The final "info" line before it is forced.
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2].rfind("info depth 3 seldepth ", 0), 0u) << out;
+}
+
+// A UCI ponder search that runs out of depth keeps its answer until
+// "ponderhit" or "stop", then prints exactly one "bestmove".
+TEST_F(RootTurn, UciPonderSearchAnswersAfterPonderhitOrStop) {
+  for (const char* line : {"ponderhit\n", "stop\n"}) {
+    ResetRootTestState();
+    uci_mode = 1;
+    max_depth = 2;
+    RootSetFen(ROOT_START_FEN);
+    ponder_search = 1;
+    std::strcpy(input_buffer, line);
+    const std::string out = RootCapture([] { ThinkAndMove(); });
+    const std::vector<std::string> lines = Lines(out);
+    EXPECT_EQ(CountPrefix(lines, "bestmove "), 1) << out;
+    ASSERT_EQ(game_ply, 1) << line;
+    EXPECT_EQ(lines.back().rfind("bestmove " + RootMoveText(game_history[0].Move), 0), 0u) << out;
+    EXPECT_EQ(ponder_search, 0);
+    input_buffer[0] = 0;
+  }
 }
 
 TEST_F(RootTurn, UciWithoutLegalMoveAnswersNullMove) {
