@@ -124,10 +124,12 @@ static void RecordEngineMove(i32 score, i32 singleMove) {
   recent_book_moves[RECENT_SLOTS - 1] = book_move_played;
 }
 
-static void PrintBestMove(u32 best) {
+// "bestmove"; the expected reply follows when the move has been played and the
+// reply is legal after it.
+static void PrintBestMove(u32 best, i32 played) {
   char text[8];
   std::printf("bestmove %s", MoveToText(text, best));
-  if (best != 0 && ponder_move != 0 && IsLegalMove(ponder_move)) std::printf(" ponder %s", MoveToText(text, ponder_move));
+  if (played && ponder_move != 0 && IsLegalMove(ponder_move)) std::printf(" ponder %s", MoveToText(text, ponder_move));
   std::printf("\n");
   std::fflush(stdout);
 }
@@ -213,7 +215,7 @@ static PassOutcome RunPass() {
       // and wait for the opponent's real move.
       unmake_move();
     } else if (uci_mode) {
-      PrintBestMove(0);
+      PrintBestMove(0, 0);
     }
     return PASS_END;
   }
@@ -234,7 +236,7 @@ static PassOutcome RunPass() {
   if (!book_move_played) PrintFinalLine(s);
 
   if (new_game_requested) {
-    if (uci_mode) PrintBestMove(move_list[0].move);
+    if (uci_mode) PrintBestMove(move_list[0].move, 0);
     return PASS_END;
   }
   LearnBookFromScore(s);
@@ -254,7 +256,7 @@ static PassOutcome RunPass() {
 
   const u32 best = move_list[0].move;
   if (best == 0) {
-    if (uci_mode) PrintBestMove(0);
+    if (uci_mode) PrintBestMove(0, 0);
     return PASS_END;
   }
   make_move(best, 1);
@@ -262,7 +264,7 @@ static PassOutcome RunPass() {
 
   if (uci_mode) {
     last_best_move = best;
-    PrintBestMove(best);
+    PrintBestMove(best, 1);
   } else {
     if (ShouldResign()) std::printf("resign\n");
     char text[8];
