@@ -12,6 +12,8 @@ char search_input_line[INPUT_BUFFER_SIZE];
 char* tokens[TOKEN_COUNT];
 i32 token_offsets[TOKEN_COUNT];
 
+i32 input_ended;
+
 // Set while the rest of a line too long for input_buffer is being dropped.
 static i32 dropping_long_line;
 
@@ -35,7 +37,10 @@ u8 ReadInput() {
     dropping_long_line = 1;
   }
   i32 n = ReadStdin(read_chunk, room < READ_CHUNK_SIZE ? room : READ_CHUNK_SIZE);
-  if (n <= 0) return 0;
+  if (n <= 0) {
+    input_ended = 1;
+    return 0;
+  }
   i32 start = 0;
   if (dropping_long_line) {
     const void* lf = std::memchr(read_chunk, '\n', size_t(n));
@@ -128,4 +133,21 @@ i32 Tokenize(const char* line, const char* delimiters) {
   if (current >= TOKEN_COUNT) return TOKEN_COUNT;
   tokens[current][length < TokenCapacity(current) ? length : TokenCapacity(current) - 1] = 0;
   return current + 1;
+}
+
+i32 TakeInputChar() {
+  while (input_buffer[0] == 0)
+    if (ReadInput() == 0) return -1;
+  const i32 c = u8(input_buffer[0]);
+  std::memmove(input_buffer, input_buffer + 1, std::strlen(input_buffer + 1) + 1);
+  return c;
+}
+
+void PushBackInputLine(const char* line) {
+  const size_t lineLength = std::strlen(line);
+  const size_t rest = std::strlen(input_buffer);
+  if (lineLength + 1 + rest >= size_t(INPUT_BUFFER_SIZE)) return;
+  std::memmove(input_buffer + lineLength + 1, input_buffer, rest + 1);
+  std::memcpy(input_buffer, line, lineLength);
+  input_buffer[lineLength] = '\n';
 }

@@ -46,3 +46,16 @@ void FreeTokenBuffers();
 
 // Empties input_buffer (start-up).
 void ClearInputBuffer();
+
+// Set once a read of standard input has met its end; no line can come after.
+extern i32 input_ended;
+
+// Takes one character off the front of input_buffer, reading more input when
+// it is empty; -1 at the end of input. For the board editor, which reads
+// character by character from the same buffer as every other reader.
+i32 TakeInputChar();
+
+// Puts line (and a line feed) back at the front of input_buffer, so that the
+// next reader takes it first. Used for a line that was taken during a search
+// but must be handled after it. A line that does not fit is dropped.
+void PushBackInputLine(const char* line);

@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "book/learning.h"
 #include "engine/dispatch.h"
+#include "engine/newgame.h"
 #include "engine/game_state.h"
 #include "engine/ini.h"
 #include "engine/input.h"
@@ -19,19 +20,19 @@
 #include "eval/pst.h"
 #include "eval/values_file.h"
 #include "search/draw.h"
+#include "search/state.h"
 #include "search/tables.h"
+#include "search/think.h"
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
 
-// ---- PENDING: start-up steps whose modules do not exist yet ---------------
-// The engine's turn brings last_best_move, moves_out_of_book,
-// ponder_move_search and sel_depth (all 0 at start, as static storage is now)
-// and ClearScoreHistory; the new-game module brings NewGame. Until then the
-// start position is set from its FEN text.
-static void ResetSearchState() {}
-static void ClearScoreHistory() {}
-static void NewGame() { SetPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }
-// ---------------------------------------------------------------------------
+// Engine state of the turn and the search that is not a setting.
+static void ResetSearchState() {
+  last_best_move = 0;
+  moves_out_of_book = 0;
+  ponder_move_search = 0;
+  sel_depth = 0;
+}
 
 static const char* OnOff(i32 flag) { return flag ? "on" : "off"; }
 
