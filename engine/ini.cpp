@@ -1,7 +1,7 @@
 #include "engine/ini.h"
 
-#include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "book/book.h"
@@ -30,7 +30,6 @@ static void WarnUnknownToken(const char* token) {
 // The runtime's decimal conversion: leading digits with an optional sign, 0
 // when there are none; values beyond 32 bits saturate.
 static i32 DecimalValue(const char* text) {
-  errno = 0;
   long long v = std::strtoll(text, nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
