@@ -47,17 +47,12 @@ void GenerateCaptureMoves(u64 targets, bool filter) {
   const u64 pawns = thread_board.PieceBB[PAWN][side];
 
   // Pawns: white from a1 upward, black from h8 downward.
-  u64 capturers = 0;
-  for (u64 set = pawns; set;) {
-    i32 sq = PopLowestBit(&set);
-    if (pawn_attacks[side][sq] & targets) capturers |= SquareBit(sq);
-  }
   if (side == WHITE) {
-    while (capturers) AddPawnCaptures(filter, side, PopLowestBit(&capturers), targets);
+    for (u64 set = pawns; set;) AddPawnCaptures(filter, side, PopLowestBit(&set), targets);
   } else {
-    while (capturers) {
-      i32 sq = HighestBitIndex(capturers);
-      capturers ^= SquareBit(sq);
+    for (u64 set = pawns; set;) {
+      i32 sq = HighestBitIndex(set);
+      set ^= SquareBit(sq);
       AddPawnCaptures(filter, side, sq, targets);
     }
   }

@@ -114,7 +114,8 @@ void GenerateQuietChecks(i32 historySelector) {
     const bool white = c.side == WHITE;
     // Squares from which a pawn of the side attacks the enemy king.
     const u64 checkSquares = pawn_attacks[enemy][k] & c.empty;
-    const u64 seventh = white ? 0x00FF000000000000ULL : 0x000000000000FF00ULL;
+    // Pawns whose push does not promote (the last two ranks of the side left out).
+    const u64 pushable = white ? ~0xFFFF000000000000ULL : ~0x000000000000FFFFULL;
 
     // Direct checks by a single push.
     u64 single = white ? (checkSquares >> 8) & pawns : (checkSquares << 8) & pawns;
@@ -132,8 +133,8 @@ void GenerateQuietChecks(i32 historySelector) {
       }
     }
     // Discovered checks along the king's rank, then its diagonals.
-    if (thread_board.HeavyUnits[c.side] != 0) AddDiscoveringPushes(c, pawns & ~seventh & RankAttacks(k));
-    AddDiscoveringPushes(c, pawns & ~seventh & D);
+    if (thread_board.HeavyUnits[c.side] != 0) AddDiscoveringPushes(c, pawns & pushable & RankAttacks(k));
+    AddDiscoveringPushes(c, pawns & pushable & D);
   }
 
   // King steps off a line that it shields from an own slider.

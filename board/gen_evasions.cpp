@@ -91,18 +91,19 @@ void GenerateEvasions() {
   const u64 lastRank = white ? 0xFF00000000000000ULL : 0x00000000000000FFULL;
 
   // Interposing double pushes, then single pushes (promotions on the last rank).
-  u64 doubles = target & empty & fourthRank;
+  const u64 aheadOne = white ? pawns << 8 : pawns >> 8;
+  const u64 aheadTwo = white ? pawns << 16 : pawns >> 16;
+  u64 doubles = target & empty & fourthRank & aheadTwo;
   while (doubles) {
     i32 to = PopLowestBit(&doubles);
-    i32 mid = to - forward, from = to - 2 * forward;
-    if ((empty & SquareBit(mid)) && (pawns & SquareBit(from)) && !IsPinned(from))
-      AddEvasion(from, to, PAWN, PIECE_NONE, PIECE_NONE);
+    i32 from = to - 2 * forward;
+    if ((empty & SquareBit(to - forward)) && !IsPinned(from)) AddEvasion(from, to, PAWN, PIECE_NONE, PIECE_NONE);
   }
-  u64 singles = target & empty;
+  u64 singles = target & empty & aheadOne;
   while (singles) {
     i32 to = PopLowestBit(&singles);
     i32 from = to - forward;
-    if ((pawns & SquareBit(from)) && !IsPinned(from)) AddPawnEvasion(from, to, PIECE_NONE, (lastRank & SquareBit(to)) != 0);
+    if (!IsPinned(from)) AddPawnEvasion(from, to, PIECE_NONE, (lastRank & SquareBit(to)) != 0);
   }
 
   // En passant capture of a checking pawn that has just made its double step.

@@ -33,6 +33,8 @@ i32 CaptureOrderScore(u32 move) {
     capture_stamp[index] = stamp;
   } else if (capture_count[index] > 8) {
     rate = capture_sum[index] * 256 / capture_count[index];
+    if (rate < 0) rate = 0;
+    if (rate > 256) rate = 256;  // the search keeps sum <= count; guard the table index anyway
   }
   if (promotion != PIECE_NONE && promotion != QUEEN) rate = 0;
   return gain + capture_success_bonus[rate >> 4];

@@ -13,6 +13,8 @@
 #include "search/tables.h"
 #include "search/tt.h"
 
+using namespace movegen_test;
+
 namespace {
 
 enum Generator { CAPTURES_ALL, CAPTURES_NONE, GOOD_CAPTURES, PROMOTION_PUSHES, QUIESCENCE_PROMOTIONS,
@@ -302,6 +304,19 @@ TEST(MovegenLegal, PinsAndCheckFlag) {
   move_count = 0;
 }
 
+TEST(MovegenLegal, FullGameHistoryGivesNoMovesInsteadOfOverrunning) {
+  SetFen(START_POSITION);
+  game_ply = GAME_HISTORY_SIZE;
+  GenerateLegalMoves(SCRATCH_LIST_START);
+  EXPECT_EQ(move_count, SCRATCH_LIST_START);
+  EXPECT_EQ(game_ply, GAME_HISTORY_SIZE);
+  perft_nodes = 0;
+  Perft(1);
+  EXPECT_EQ(perft_nodes, 0u);
+  game_ply = 0;
+  move_count = 0;
+}
+
 TEST(MovegenListing, PrintsDebugTextAndScores) {
   SetFen(START_POSITION);
   move_list[0] = {MakeMove(Sq("e2"), Sq("e4"), PAWN), 12};
@@ -309,6 +324,28 @@ TEST(MovegenListing, PrintsDebugTextAndScores) {
   testing::internal::CaptureStdout();
   PrintMoveList(0, 2);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Pe2e4 (12); Ng1f3 (-5); \n");
+}
+
+}  // namespace
+
+namespace {
+
+// Set-up text may put pawns on the first and last ranks; the generators must
+// stay on the board (the sanitizer build checks every shift and index).
+TEST(MovegenRobustness, PawnsOnBackRanks) {
+  for (const char* fen : {"P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1", "P3k2p/8/8/8/8/8/8/p3K2P b - - 0 1",
+                          "Pr2k2p/8/8/8/8/8/8/pR2K2P w - - 0 1", "Pr2k2p/8/8/8/8/8/8/pR2K2P b - - 0 1"}) {
+    SetFen(fen);
+    for (Generator g : {CAPTURES_ALL, GOOD_CAPTURES, PROMOTION_PUSHES, QUIESCENCE_PROMOTIONS, SELECTIVE_PROMOTIONS,
+                        QUIET, QUIET_CHECKS, EVASIONS, LEGAL})
+      for (const ScoredMove& s : RunGenerator(g)) {
+        EXPECT_LT(MoveFrom(s.move), 64);
+        EXPECT_NE(MoveFrom(s.move), MoveTo(s.move)) << fen;
+      }
+    perft_nodes = 0;
+    Perft(3);
+    EXPECT_GT(perft_nodes, 0u) << fen;
+  }
 }
 
 }  // namespace

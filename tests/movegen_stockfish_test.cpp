@@ -17,6 +17,8 @@
 #include "board/perft.h"
 #include "movegen_util.h"
 
+using namespace movegen_test;
+
 namespace {
 
 const char* const STOCKFISH_PATH = "/usr/games/stockfish";

@@ -14,6 +14,8 @@
 #include "board/movelist.h"
 #include "board/text.h"
 
+namespace movegen_test {
+
 inline void InitMovegenTables() {
   static bool done = false;
   if (done) return;
@@ -72,3 +74,5 @@ inline const char* const POSITION_4_MIRRORED = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/
 inline const char* const POSITION_5 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
 inline const char* const POSITION_6 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 inline const char* const PROMOTIONS = "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1";
+
+}  // namespace movegen_test

@@ -3,6 +3,8 @@
 
 #include "movegen_util.h"
 
+using namespace movegen_test;
+
 namespace {
 
 struct PerftCase {
