@@ -111,13 +111,13 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
   if (stop_search) return 0;
   nodes++;
   poll_countdown--;
-  if (ply > sel_depth) sel_depth = ply;
-  search_stack[ply].BestMove = 0;
   // Capacity guard: no deeper than the stack and the history allow, and
   // never into the saved root list of move_list.
   if (ply >= SEARCH_PLY_LIMIT || game_ply + 1 >= GAME_HISTORY_SIZE ||
       move_count + MOVE_LIST_NODE_RESERVE > SAVED_ROOT_START)
     return EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
+  search_stack[ply].BestMove = 0;
+  if (ply > sel_depth) sel_depth = ply;
 
   const i32 s = thread_board.SideToMove, o = ChangeSide(s);
   const i32 inCheck = search_stack[ply].InCheck;

@@ -175,12 +175,12 @@ void RecordQuietCutoff(u32 move, i32 inCheck, i32 selector, i32 depth, i32 malus
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   if (stop_search) return 0;
   nodes++;
-  search_stack[ply].BestMove = 0;
   // Capacity guard: the stack (with the child's InCheck entry), the game
   // history and the move list below the saved root list are never overrun.
   if (ply >= SEARCH_PLY_LIMIT || game_ply + 1 >= GAME_HISTORY_SIZE ||
       move_count + MOVE_LIST_NODE_RESERVE > SAVED_ROOT_START)
     return EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
+  search_stack[ply].BestMove = 0;
 
   ThreadBoard& board = thread_board;
   const i32 s = board.SideToMove, o = ChangeSide(s);

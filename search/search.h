@@ -9,10 +9,11 @@
 // more needed for the child's InCheck), game_history and move_list are never
 // overrun, however the extensions and the quiescence checks pile up.
 inline constexpr i32 SEARCH_PLY_LIMIT = 190;
-// Room a node keeps free at the top of move_list for its own moves (the most
-// moves a position can have, rounded up); a node that finds less room left
-// returns its static score instead of generating.
-inline constexpr i32 MOVE_LIST_NODE_RESERVE = 256;
+// Room a node needs in move_list below the saved root list for its own moves
+// (a position has at most 218 legal moves; pseudo-legal ones and re-added
+// killers come on top); a node that finds less room returns its static score
+// instead of generating.
+inline constexpr i32 MOVE_LIST_NODE_RESERVE = 320;
 
 // Alpha-beta search of the position on the board at ply `ply`, depth in
 // quarter plies (at least 4). nodeType 0: principal-variation node, 1 or -1:

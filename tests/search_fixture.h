@@ -1,0 +1,130 @@
+// Shared set-up of the node and quiescence search tests: the evaluation state,
+// a transposition table of their own, cleared ordering tables and search
+// state, and a small deepening driver that calls Search from ply 0.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/movelist.h"
+#include "board/text.h"
+#include "engine/settings.h"
+#include "search/draw.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/tables.h"
+#include "search/tt.h"
+#include "tablebases/tablebases.h"
+#include "eval_fixture.h"
+
+namespace search_test {
+
+inline constexpr u32 TT_TEST_ENTRIES = 1u << 16;
+
+inline std::vector<HashEntry>& TestHashTable() {
+  static std::vector<HashEntry> table(TT_TEST_ENTRIES + 16);
+  return table;
+}
+
+inline i32 Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
+
+// Every table and counter the search reads, as at the start of a fresh search.
+inline void ResetSearchState() {
+  ClearEvalTestTables();
+  lazy_eval_lower = -INFINITE_SCORE;
+  lazy_eval_upper = INFINITE_SCORE;
+  std::vector<HashEntry>& table = TestHashTable();
+  std::memset(table.data(), 0, table.size() * sizeof(HashEntry));
+  hash_table = table.data();
+  tt_entries = TT_TEST_ENTRIES;
+  hash_generation = 1;
+  hash_used = 0;
+  std::memset(search_stack, 0, sizeof search_stack);
+  ClearHistory();
+  ClearCheckReplies();
+  ClearCaptureStatistics();
+  stop_search = 0;
+  node_limit = 0;
+  pondering = ponder_search = ponder_move_search = 0;
+  uci_mode = 0;
+  search_kind = 0;
+  poll_interval = 50000;
+  poll_countdown = 50000;
+  info_countdown = 0;
+  nodes = 0;
+  sel_depth = 0;
+  iteration_depth = 0;
+  excluded_search = 0;
+  egtb_pieces = 0;
+  use_learning_data = 0;
+  past_first_root_move = 0;
+  recapture_move = 0;
+  tb_hits = 0;
+  ply = 0;
+  move_count = 0;
+}
+
+// Sets the position with its side to move as the root side and the check
+// state of ply 0.
+inline void SetRoot(const char* fen) {
+  SetPositionFromFen(fen);
+  root_side = thread_board.SideToMove;
+  const i32 s = thread_board.SideToMove;
+  search_stack[0].InCheck = IsSquareAttacked(ChangeSide(s), thread_board.KingSq[s]) ? 1 : 0;
+}
+
+inline std::string Text(u32 move) {
+  char buffer[8];
+  return MoveToText(buffer, move);
+}
+
+struct DriverResult {
+  i32 score;
+  u32 move;
+  i32 plies;
+};
+
+// Deepens a full-window search from ply 0, one ply per iteration, until a
+// mate score appears or maxPlies is reached.
+inline DriverResult SearchUntilMate(i32 maxPlies) {
+  DriverResult r{0, 0, 0};
+  for (i32 d = 1; d <= maxPlies; d++) {
+    iteration_depth = d - 1;
+    ply = 0;
+    r.score = Search(-INFINITE_SCORE, INFINITE_SCORE, d * ONE_PLY, 1, 0);
+    r.move = search_stack[0].BestMove;
+    r.plies = d;
+    if (r.score > MATE_THRESHOLD || r.score < -MATE_THRESHOLD) break;
+  }
+  return r;
+}
+
+class SearchFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitEvalTestState();
+    BuildReversibleMoveTable();
+  }
+  static void TearDownTestSuite() { ResetEvalWeights(); }
+  void SetUp() override {
+    saved_table_ = hash_table;
+    saved_entries_ = tt_entries;
+    ResetSearchState();
+  }
+  void TearDown() override {
+    hash_table = saved_table_;
+    tt_entries = saved_entries_;
+    ply = 0;
+    move_count = 0;
+    stop_search = 0;
+  }
+
+ private:
+  HashEntry* saved_table_ = nullptr;
+  u32 saved_entries_ = 0;
+};
+
+}  // namespace search_test
