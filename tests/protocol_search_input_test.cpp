@@ -1,0 +1,102 @@
+// Lines that arrive while the engine searches, driven through pipes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/protocol_util.h"
+
+using namespace protocol_test;
+
+namespace {
+
+class SearchInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartEngine(e));
+    e.Send("xboard");
+    e.Send("new");
+    e.Send("easy");
+    e.Send("sd 60");  // no clock: the search runs until a line ends it
+  }
+  // Starts the engine's own search on white's side and waits until it runs.
+  void StartSearch() {
+    e.Send("go");
+    e.Send(".");
+    std::vector<std::string> lines = LinesUntil(e, "stat01: ");
+    ASSERT_TRUE(EndsWithPrefix(lines, "stat01: ")) << e.Transcript();
+  }
+  E2eEngine e;
+};
+
+TEST_F(SearchInput, StatusLineDescribesTheRunningSearch) {
+  StartSearch();
+  e.Send(".");
+  std::vector<std::string> lines = LinesUntil(e, "stat01: ");
+  ASSERT_TRUE(EndsWithPrefix(lines, "stat01: "));
+  std::smatch m;
+  const std::string line = lines.back();
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("stat01: (\\d+) (\\d+) (\\d+) (\\d+) 20 [a-h][1-8][a-h][1-8]")))
+      << line;
+  const int left = std::stoi(m[4].str());
+  EXPECT_GE(left, 1);
+  EXPECT_LE(left, 20);
+  e.Send("?");
+  EXPECT_TRUE(EndsWithPrefix(LinesUntil(e, "move "), "move "));
+}
+
+TEST_F(SearchInput, LinesThatEndTheSearchMakeTheEngineMove) {
+  for (const char* line : {"?", "time 5000", "post", "nopost", "result 1-0"}) {
+    SCOPED_TRACE(line);
+    e.Send("new");
+    e.Send("easy");
+    e.Send("sd 60");
+    StartSearch();
+    e.Send(line);
+    EXPECT_TRUE(EndsWithPrefix(LinesUntil(e, "move "), "move ")) << e.Transcript();
+  }
+}
+
+TEST_F(SearchInput, NewDuringTheSearchEndsTheTurnWithoutAMove) {
+  e.Send("e2e4");
+  e.Send(".");
+  ASSERT_TRUE(EndsWithPrefix(LinesUntil(e, "stat01: "), "stat01: "));
+  e.Send("new");
+  std::vector<std::string> lines = Sync(e);
+  EXPECT_EQ(CountPrefix(lines, "move "), 0);
+  EXPECT_EQ(Board(e), kStartBoard);
+}
+
+TEST_F(SearchInput, ForceStopsTheSearchAndLaterMovesAreNotAnswered) {
+  StartSearch();
+  e.Send("force");
+  LinesUntil(e, "move ");
+  e.Send("e7e5");
+  EXPECT_EQ(CountPrefix(Sync(e), "move "), 0);
+}
+
+TEST_F(SearchInput, UpperCaseQuitIsDroppedLowerCaseQuitEnds) {
+  StartSearch();
+  e.Send("QUIT");
+  e.Send("isready");
+  ASSERT_TRUE(e.ReadUntil("readyok"));
+  EXPECT_TRUE(e.Running());
+  e.Send("quit");
+  EXPECT_EQ(e.WaitExit(), 0);
+}
+
+TEST_F(SearchInput, IllegalMoveWhilePonderingIsReported) {
+  e.Send("hard");
+  e.Send("time 300");
+  e.Send("e2e4");
+  ASSERT_TRUE(EndsWithPrefix(LinesUntil(e, "Hint: "), "Hint: ")) << e.Transcript();
+  e.Send("a7a2");
+  std::vector<std::string> lines = LinesUntil(e, "Illegal move: ");
+  EXPECT_TRUE(EndsWithPrefix(lines, "Illegal move: a7a2")) << e.Transcript();
+  // Pondering has ended; the engine waits for a legal move.
+  e.Send("easy");
+  EXPECT_EQ(CountPrefix(Sync(e), "move "), 0);
+}
+
+}  // namespace
