@@ -335,6 +335,12 @@ i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
       WaitWhilePondering();
       break;
     }
+    // A mate search ends as soon as a mate within the asked number of moves is
+    // proven (under the mate bounds the root score of a mate in N is 32700 - 2N).
+    if (mate_in > 0 && s >= 32700 - 2 * mate_in) {
+      WaitWhilePondering();
+      break;
+    }
   }
   moves_out_of_book++;
   return 0;

@@ -93,6 +93,14 @@ TEST_F(UciGo, MateSearchEndsWithTheMate) {
   ExpectNoSecondAnswer();
 }
 
+TEST_F(UciGo, MateSearchWithAClockStopsOnceTheMateIsProven) {
+  // Ten hours on the clock: only the proven mate can end this search in time.
+  std::vector<std::string> lines = Go("go wtime 36000000 btime 36000000 mate 2", kMateInTwo);
+  const std::string best = BestMoveOf(lines.back());
+  EXPECT_TRUE(best == "c6b6" || best == "c6c7") << best;
+  ExpectNoSecondAnswer();
+}
+
 TEST_F(UciGo, InfiniteAnswersOnlyAfterStopEvenWhenTheMateIsFound) {
   e.Send(kMateInOne);
   e.Send("go infinite");
