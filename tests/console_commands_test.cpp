@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +184,67 @@ TEST_F(Console, PgnEvalPlaysThroughTheGames) {
   std::vector<std::string> lines = LinesUntil(e, "Error parsing move");
   ASSERT_TRUE(EndsWithPrefix(lines, "Error parsing move (move too long): ")) << e.Transcript();
   EXPECT_EQ(e.WaitExit(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The position seen from the other side: ranks flipped, colours swapped.
+std::string MirrorFen(const std::string& fen) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start <= fen.size()) {
+    size_t end = fen.find(' ', start);
+    if (end == std::string::npos) end = fen.size();
+    fields.push_back(fen.substr(start, end - start));
+    start = end + 1;
+  }
+  auto swapCase = [](std::string s) {
+    for (char& c : s) c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+    return s;
+  };
+  std::vector<std::string> ranks;
+  std::string rank;
+  for (char c : fields[0]) {
+    if (c == '/') {
+      ranks.push_back(rank);
+      rank.clear();
+    } else {
+      rank += c;
+    }
+  }
+  ranks.push_back(rank);
+  std::string board;
+  for (size_t i = ranks.size(); i-- > 0;) board += swapCase(ranks[i]) + (i ? "/" : "");
+  std::string castling = fields[2] == "-" ? "-" : swapCase(fields[2]);
+  std::sort(castling.begin(), castling.end());  // "KQkq" order: upper case first
+  std::string ep = fields[3];
+  if (ep != "-") ep[1] = static_cast<char>('1' + '8' - ep[1]);
+  std::string out = board + " " + (fields[1] == "w" ? "b" : "w") + " " + castling + " " + ep;
+  for (size_t i = 4; i < fields.size(); i++) out += " " + fields[i];
+  return out;
+}
+
+TEST_F(Console, EvaluationPrintIsTheSameForTheColourMirroredPosition) {
+  const char* const fens[] = {
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 b - - 0 10",
+      "2r3k1/5ppp/p3p3/1p1pP3/3P1P2/1P3K2/P5PP/2R5 w - - 0 30",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    e.Send(std::string("loadfen ") + fen);
+    const std::vector<std::string> original = Run("evl");
+    e.Send("loadfen " + MirrorFen(fen));
+    const std::vector<std::string> mirrored = Run("evl");
+    ASSERT_FALSE(original.empty());
+    ASSERT_FALSE(mirrored.empty());
+    // The first line holds the total from the side to move's view.
+    EXPECT_TRUE(StartsWith(original[0], "Heuristic = ")) << original[0];
+    EXPECT_EQ(original[0], mirrored[0]);
+  }
 }
 
 }  // namespace
