@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "engine/startup.h"
+
+int main() {
+  StartUp();
+  RunInputLoop();
+}

@@ -1,0 +1,121 @@
+// Shared set-up of the pawn-structure and king-shelter tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "board/bitboards.h"
+#include "board/board.h"
+#include "board/keys.h"
+#include "board/text.h"
+#include "eval/eval_info.h"
+#include "eval/evaluate.h"
+#include "eval/pawn_hash.h"
+#include "eval/pawns.h"
+#include "eval/shelter.h"
+#include "eval/weights.h"
+
+inline void InitPawnTestTables() {
+  static bool done = false;
+  if (done) return;
+  InitZobristKeys();
+  InitBitMasks();
+  InitAttackTables();
+  done = true;
+}
+
+// The same position with colours swapped and the board flipped top to bottom.
+inline std::string MirrorFen(const std::string& fen) {
+  std::string placement, side, castling, ep, rest;
+  size_t pos = 0;
+  auto next = [&](std::string* out) {
+    while (pos < fen.size() && fen[pos] == ' ') pos++;
+    while (pos < fen.size() && fen[pos] != ' ') *out += fen[pos++];
+  };
+  next(&placement);
+  next(&side);
+  next(&castling);
+  next(&ep);
+  if (pos < fen.size()) rest = fen.substr(pos);
+
+  std::string ranks[8];
+  i32 r = 0;
+  for (char c : placement) {
+    if (c == '/')
+      r++;
+    else
+      ranks[r] += char(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+  }
+  std::string out;
+  for (i32 i = 7; i >= 0; i--) {
+    out += ranks[i];
+    if (i) out += '/';
+  }
+  out += side == "w" ? " b " : " w ";
+  std::string rights;
+  for (char c : std::string("KQkq")) {
+    char swapped = char(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+    if (castling.find(swapped) != std::string::npos) rights += c;
+  }
+  out += rights.empty() ? "-" : rights;
+  out += ' ';
+  if (ep.size() == 2)
+    out += std::string(1, ep[0]) + char('1' + ('8' - ep[1]));
+  else
+    out += "-";
+  return out + rest;
+}
+
+// Fresh computation of the pawn entry of a position.
+inline PawnHashEntry PawnEntryOf(const std::string& fen) {
+  SetPositionFromFen(fen.c_str());
+  PawnHashEntry entry;
+  ComputePawnStructure(&entry);
+  return entry;
+}
+
+// Restores the compiled weights around every test and the settings the shelter reads.
+class PawnEvalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitPawnTestTables();
+    ResetEvalWeights();
+    saved_aggressivity_half_ = aggressivity_half;
+    saved_cowardice_half_ = cowardice_half;
+    saved_root_side_ = root_side;
+    saved_pawn_hash_ = pawn_hash;
+    saved_pawn_hash_entries_ = pawn_hash_entries;
+    thread_eval_info.pawn_entry = PawnHashEntry{};
+  }
+  void TearDown() override {
+    ResetEvalWeights();
+    aggressivity_half = saved_aggressivity_half_;
+    cowardice_half = saved_cowardice_half_;
+    root_side = saved_root_side_;
+    pawn_hash = saved_pawn_hash_;
+    pawn_hash_entries = saved_pawn_hash_entries_;
+    thread_eval_info.pawn_entry = PawnHashEntry{};
+  }
+
+  // Sets every weight of the pawn structure to zero, the chain table included.
+  static void ZeroPawnWeights() {
+    EvalWeights& w = eval_weights;
+    for (i32 f = 0; f < 8; f++) {
+      w.doubled_pawn_opening[f] = w.doubled_pawn_endgame[f] = 0;
+      w.isolated_pawn_opening[f] = w.isolated_open_pawn_opening[f] = w.isolated_pawn_endgame[f] = 0;
+      w.backward_pawn_opening[f] = w.backward_open_pawn_opening[f] = w.backward_pawn_endgame[f] = 0;
+      w.storm_free_pawn[f] = w.storm_blocked_pawn[f] = w.storm_lever_pawn[f] = 0;
+    }
+    w.candidate_passer_opening_base = w.candidate_passer_opening_top = 0;
+    w.candidate_passer_endgame_base = w.candidate_passer_endgame_top = 0;
+    w.pawn_span_bonus = 0;
+    w.pawn_breakthrough[0] = w.pawn_breakthrough[1] = 0;
+    for (i32 sq = 0; sq < 64; sq++) chained_pawn_table[sq] = 0;
+  }
+
+ private:
+  i32 saved_aggressivity_half_ = 0, saved_cowardice_half_ = 0, saved_root_side_ = 0;
+  PawnHashEntry* saved_pawn_hash_ = nullptr;
+  u32 saved_pawn_hash_entries_ = 0;
+};
