@@ -74,6 +74,10 @@ static bool LazyAnswer(i32 s, i32* answer) {
   return false;
 }
 
+// A score the 16-bit slot can hold; anything else is left out of the cache
+// rather than stored wrapped.
+static inline bool FitsSlot(i32 score) { return score > EVAL_CACHE_NO_SCORE && score <= 32767; }
+
 static i32 CachedOrFullValue(i32 s) {
   EvalInfo& ei = thread_eval_info;
   u64 key = thread_board.HashKey ^ zobrist_castle[thread_board.CastlingFlags];
@@ -92,7 +96,7 @@ static i32 CachedOrFullValue(i32 s) {
   if (value <= EVAL_CACHE_NO_SCORE) {
     value = EVAL_CACHE_NO_SCORE;
     Evaluate(&value, INFINITE_SCORE);
-    if (ei.cacheable) {
+    if (ei.cacheable && FitsSlot(value)) {
       slot = &eval_cache[EvalCacheIndex(key)];
       slot->Score[s] = i16(value);
       if (slot->Key != key) {
@@ -102,8 +106,8 @@ static i32 CachedOrFullValue(i32 s) {
           slot->threatened[c] = ei.threatened[c];
           slot->attacked_by[c] = ei.attacked_by[c];
         }
-        slot->Score[ChangeSide(s)] =
-            ei.swap_side_valid ? i16(ei.swap_side_base - value) : i16(EVAL_CACHE_NO_SCORE);
+        i32 other = ei.swap_side_base - value;
+        slot->Score[ChangeSide(s)] = ei.swap_side_valid && FitsSlot(other) ? i16(other) : i16(EVAL_CACHE_NO_SCORE);
         slot->Key = key;
       }
     }

@@ -149,3 +149,16 @@ TEST_F(EvalLazy, FiftyMoveFactorScalesAFullEvaluation) {
   EXPECT_EQ(EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE), fresh * 192 / 256);
   EXPECT_EQ(thread_eval_info.scale_trace, trace * 192 / 256);
 }
+
+// Weights from values.txt are not range-tested: a score beyond the 16-bit slot
+// is not stored wrapped, it is computed again.
+TEST_F(EvalCache, ScoreBeyondTheSlotIsNotCached) {
+  for (i32& x : eval_weights.rook_open_file) x = 20000;
+  EvalSetFen("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
+  i32 first = EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
+  ASSERT_GT(first, 32767);
+  thread_eval_info.score = UNTOUCHED;
+  EXPECT_EQ(EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE), first);
+  EXPECT_NE(thread_eval_info.score, UNTOUCHED);
+  ResetEvalWeights();
+}
