@@ -1,0 +1,12 @@
+// Endgame recognisers: the material step of the evaluation for endings.
+// EvaluateEnding itself is declared with the evaluation (eval/evaluate.h).
+#pragma once
+#include "board/types.h"
+
+// Given for both colours alike (symmetric in files and ranks): the bare king's
+// distance from the edge, in the stronger side's favour.
+extern const i32 lone_king_edge_bonus[64];
+
+// Score of a side mated on the board at the current search ply (ply - 32700).
+// Such a score is not stored in the evaluation cache.
+i32 MatedScore();
