@@ -25,6 +25,21 @@ const i32 lone_king_edge_bonus[64] = {
 
 i32 MatedScore() { return ply - INFINITE_SCORE; }
 
+// Squares of the other king that box in a king on edge square k: opposition
+// two lines inward; in a corner both opposition squares and the two knight-move
+// squares between them. Empty off the edge.
+u64 BoxingKingSquares(i32 k) {
+  const i32 f = FileOf(k), r = RankOf(k);
+  const bool file_edge = f == 0 || f == 7, rank_edge = r == 0 || r == 7;
+  const i32 df = f == 0 ? 1 : -1, dr = r == 0 ? 1 : -1;  // inward
+  auto at = [](i32 file, i32 rank) { return SquareBit(8 * rank + file); };
+  if (file_edge && rank_edge)
+    return at(f, r + 2 * dr) | at(f + 2 * df, r) | at(f + df, r + 2 * dr) | at(f + 2 * df, r + dr);
+  if (rank_edge) return at(f, r + 2 * dr);
+  if (file_edge) return at(f + 2 * df, r);
+  return 0;
+}
+
 namespace {
 
 enum : i32 {
@@ -188,7 +203,7 @@ Verdict OneMinorEach() {
 bool BoxedKingApplies(i32 x) {
   const ThreadBoard& b = thread_board;
   const bool immobile = b.Material[x] == 0 || (!HasPieces(x) && AllPawnsBlocked(x));
-  return immobile && Has(edge_king_opposition[b.KingSq[x]], 63 - b.KingSq[ChangeSide(x)]);
+  return immobile && Has(BoxingKingSquares(b.KingSq[x]), b.KingSq[ChangeSide(x)]);
 }
 
 Verdict BoxedKingVerdict(i32 x) {
