@@ -72,7 +72,6 @@ inline i32 Mirror(i32 o, i32 sq) { return o == BLACK ? sq : 63 - sq; }
 // A square named for white, seen from o's side (same file, rank mirrored).
 inline i32 Relative(i32 o, i32 whiteSq) { return o == WHITE ? whiteSq : whiteSq ^ 56; }
 inline u64 Ahead(i32 o, i32 sq) { return o == WHITE ? ranks_above[sq] : ranks_below[sq]; }
-inline u64 FileAhead(i32 o, i32 sq) { return o == WHITE ? file_squares_above[sq] : file_squares_below[sq]; }
 inline u64 OwnRankMask(i32 o, i32 whiteRank) { return RANK_1 << (8 * (o == WHITE ? whiteRank : 7 - whiteRank)); }
 
 inline void OnScore(i32 o, i32 x) { thread_eval_info.score += o == BLACK ? x : -x; }
