@@ -7,6 +7,8 @@
 // only positions won in a finite number of moves are marked.
 #include "eval/bitbases.h"
 
+#include "board/board.h"
+
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -642,4 +644,16 @@ int EvaluateKrkpBlackPawnOn(int side_to_move, u64 occupied, Square white_king, S
   u64 rotated = 0;
   for (u64 b = occupied; b; b &= b - 1) rotated |= SquareBit(63 - LowestSquare(b));
   return EvaluateKrkpUpward(side_to_move == BLACK, rotated, 63 - black_king, 63 - white_king, 63 - pawn, 63 - rook);
+}
+
+int EvaluateKrkpWhitePawn(Square pawn, Square rook) {
+  u64 occupied = thread_board.ColourPieces[WHITE] | thread_board.ColourPieces[BLACK];
+  return EvaluateKrkpWhitePawnOn(thread_board.SideToMove, occupied, thread_board.KingSq[WHITE],
+                                 thread_board.KingSq[BLACK], pawn, rook);
+}
+
+int EvaluateKrkpBlackPawn(Square pawn, Square rook) {
+  u64 occupied = thread_board.ColourPieces[WHITE] | thread_board.ColourPieces[BLACK];
+  return EvaluateKrkpBlackPawnOn(thread_board.SideToMove, occupied, thread_board.KingSq[WHITE],
+                                 thread_board.KingSq[BLACK], pawn, rook);
 }

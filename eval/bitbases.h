@@ -50,3 +50,6 @@ int EvaluateKrkpWhitePawnOn(int side_to_move, u64 occupied, Square white_king,
                             Square black_king, Square pawn, Square rook);
 int EvaluateKrkpBlackPawnOn(int side_to_move, u64 occupied, Square white_king,
                             Square black_king, Square pawn, Square rook);
+// The same on thread_board (side to move, all men, both kings).
+int EvaluateKrkpWhitePawn(Square pawn, Square rook);
+int EvaluateKrkpBlackPawn(Square pawn, Square rook);

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "board/bitboards.h"
+#include "board/keys.h"
+#include "board/text.h"
 #include "eval/bitbases.h"
 
 namespace {
@@ -223,6 +226,30 @@ TEST_F(KrkpBitbase, BlackPawnEvaluationMirrorsWhite) {
     n++;
   }
   for (int count : distinct) EXPECT_GT(count, 100);
+}
+
+TEST_F(KrkpBitbase, EvaluationReadsTheBoard) {
+  InitZobristKeys();
+  InitBitMasks();
+  InitAttackTables();
+  struct BoardCase {
+    const char* fen;
+    int pawn_colour;
+    const char *pawn, *rook;
+    int expected;
+  } cases[] = {
+      {"8/6K1/7P/4k3/8/8/8/r7 w - - 0 1", WHITE, "h6", "a1", 1},
+      {"7R/8/8/8/3K4/p7/1k6/8 b - - 0 1", BLACK, "a3", "h8", 1},      // the same turned half round
+      {"r7/8/8/8/4K3/5P2/5P2/k7 w - - 0 1", WHITE, "f2", "a8", 2},    // the other pawn blocks
+      {"r7/8/8/8/4K3/5P2/5P2/k7 w - - 0 1", WHITE, "f3", "a8", 1},
+      {"8/6k1/8/4r3/8/8/1KP5/8 b - - 0 1", WHITE, "c2", "e5", 2},     // rook side to move, pawn too low
+  };
+  for (const BoardCase& c : cases) {
+    SetPositionFromFen(c.fen);
+    int result = c.pawn_colour == WHITE ? EvaluateKrkpWhitePawn(Sq(c.pawn), Sq(c.rook))
+                                        : EvaluateKrkpBlackPawn(Sq(c.pawn), Sq(c.rook));
+    EXPECT_EQ(result, c.expected) << c.fen << " " << c.pawn;
+  }
 }
 
 }  // namespace
