@@ -246,7 +246,6 @@ Verdict RookAgainstPawns(i32 r_side, i32* t) {
   if (HasPieces(pc) || Pawns(pc) == 0) return UNKNOWN;
   const i32 rook = LowestBitIndex(b.PieceBB[ROOK][r_side]);
   const i32 rook_king = b.KingSq[r_side], pawn_king = b.KingSq[pc];
-  const u64 occupied = AllMen();
   const i32 n = Pawns(pc);
   i32 holding = 0;
   bool free = false, winning = false;
@@ -256,9 +255,7 @@ Verdict RookAgainstPawns(i32 r_side, i32* t) {
       free = true;
       if (ProbeFileRule(pc, p, pawn_king, rook_king, &ei.swap_side_valid)) winning = true;
     }
-    const int held = pc == WHITE
-                         ? EvaluateKrkpWhitePawnOn(b.SideToMove, occupied, b.KingSq[WHITE], b.KingSq[BLACK], p, rook)
-                         : EvaluateKrkpBlackPawnOn(b.SideToMove, occupied, b.KingSq[WHITE], b.KingSq[BLACK], p, rook);
+    const int held = pc == WHITE ? EvaluateKrkpWhitePawn(p, rook) : EvaluateKrkpBlackPawn(p, rook);
     if (held == 1) holding++;
   }
   // The rook-against-pawn tables answer for the side to move.
