@@ -74,7 +74,7 @@ Verdict OnePawnEnding(i32 c) {
   const i32 r = RelativeRank(c, p);
 
   if (b.Material[e] == 0 && !HasPieces(c)) {
-    if (c == BLACK) ei.swap_side_valid = 0;
+    if (c == BLACK) ei.swap_side_valid = 0;  // BLACK's pawn: no score for the other mover
     if (!ProbeKpk(c, p, own_king, enemy_king, &ei.swap_side_valid)) return DRAW;
     return KnownFor(c, (100 * r - 100) / 2 + eval_weights.unstoppable_passer);
   }
