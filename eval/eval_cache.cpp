@@ -126,6 +126,8 @@ i32 EvaluateLazy(i32 alpha, i32 beta) {
   } else {
     value = CachedOrFullValue(s);
   }
+  // A mate found on the board is exact: no fifty-move factor.
+  if (value <= -MATE_THRESHOLD || value >= MATE_THRESHOLD) return value;
   // Fifty-move factor: 256 up to 8 reversible half-moves, then 2/256 less per
   // half-move, never below 0 (a counter past 136 would otherwise flip the sign).
   i32 f = 256 - 2 * (thread_board.FiftyCounter - FIFTY_FACTOR_FREE_PLIES > 0

@@ -29,7 +29,7 @@ void LoadMaterialInfo();
 // Material with imbalance for signatures outside the material table, BLACK's view.
 i32 EvaluateMaterial();
 
-// Steps of Evaluate for endings (eval/endgame_stubs.cpp holds stand-ins for now).
+// Steps of Evaluate for endings (eval/recognisers.cpp, eval/passed.cpp, eval/endgame_scale.cpp).
 // Material step for endings; *done set means *score_io holds the final score.
 i32 EvaluateEnding(i32* score_io, i32 bound, i32* done);
 // Passed-pawn terms; returns the new running score (BLACK's view).
