@@ -25,19 +25,12 @@ const i32 lone_king_edge_bonus[64] = {
 
 i32 MatedScore() { return ply - INFINITE_SCORE; }
 
-// Squares of the other king that box in a king on edge square k: opposition
-// two lines inward; in a corner both opposition squares and the two knight-move
-// squares between them. Empty off the edge.
+// Squares of the other king that box in a king on edge square k (empty off
+// the edge): the opposition table holds them rotated half round.
 u64 BoxingKingSquares(i32 k) {
-  const i32 f = FileOf(k), r = RankOf(k);
-  const bool file_edge = f == 0 || f == 7, rank_edge = r == 0 || r == 7;
-  const i32 df = f == 0 ? 1 : -1, dr = r == 0 ? 1 : -1;  // inward
-  auto at = [](i32 file, i32 rank) { return SquareBit(8 * rank + file); };
-  if (file_edge && rank_edge)
-    return at(f, r + 2 * dr) | at(f + 2 * df, r) | at(f + df, r + 2 * dr) | at(f + 2 * df, r + dr);
-  if (rank_edge) return at(f, r + 2 * dr);
-  if (file_edge) return at(f + 2 * df, r);
-  return 0;
+  u64 rotated = edge_king_opposition[k], squares = 0;
+  while (rotated) squares |= SquareBit(63 - PopLowestBit(&rotated));
+  return squares;
 }
 
 namespace {
