@@ -272,12 +272,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       board.SideToMove = o;
       ply++;
       GameHistoryEntry& h = game_history[game_ply];
-      h.HashKey = board.HashKey;
-      h.FiftyCounter = board.FiftyCounter;
-      h.CastlingFlags = board.CastlingFlags;
-      h.MaterialIndex = board.MaterialIndex;
-      h.PstOpeningSum = board.PstOpeningSum;
-      h.PstEndgameSum = board.PstEndgameSum;
+      SaveUndoState(h, board);
       h.Move = 0;
       game_ply++;
       search_stack[ply].InCheck = 0;
