@@ -93,7 +93,7 @@ inline i32 EvalFull(const std::string& fen) {
   return EvalFull();
 }
 
-// Names the root tests use for Sq and MirrorFen.
+// Names the root and endings tests use for Sq and MirrorFen.
 inline i32 EvalSq(const char* s) { return Sq(s); }
 inline std::string EvalMirrorFen(const std::string& fen) { return MirrorFen(fen); }
 
