@@ -7,7 +7,7 @@
 
 class BoardTables : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitBoardTables(); }
+  static void SetUpTestSuite() { InitBoardTestTables(); }
 };
 
 TEST_F(BoardTables, SmallTables) {
