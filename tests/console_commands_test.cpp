@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/protocol_util.h"
+#include "tests/test_util.h"
 
 using namespace protocol_test;
 
@@ -189,42 +189,6 @@ TEST_F(Console, PgnEvalPlaysThroughTheGames) {
 }  // namespace
 
 namespace {
-
-// The position seen from the other side: ranks flipped, colours swapped.
-std::string MirrorFen(const std::string& fen) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start <= fen.size()) {
-    size_t end = fen.find(' ', start);
-    if (end == std::string::npos) end = fen.size();
-    fields.push_back(fen.substr(start, end - start));
-    start = end + 1;
-  }
-  auto swapCase = [](std::string s) {
-    for (char& c : s) c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
-    return s;
-  };
-  std::vector<std::string> ranks;
-  std::string rank;
-  for (char c : fields[0]) {
-    if (c == '/') {
-      ranks.push_back(rank);
-      rank.clear();
-    } else {
-      rank += c;
-    }
-  }
-  ranks.push_back(rank);
-  std::string board;
-  for (size_t i = ranks.size(); i-- > 0;) board += swapCase(ranks[i]) + (i ? "/" : "");
-  std::string castling = fields[2] == "-" ? "-" : swapCase(fields[2]);
-  std::sort(castling.begin(), castling.end());  // "KQkq" order: upper case first
-  std::string ep = fields[3];
-  if (ep != "-") ep[1] = static_cast<char>('1' + '8' - ep[1]);
-  std::string out = board + " " + (fields[1] == "w" ? "b" : "w") + " " + castling + " " + ep;
-  for (size_t i = 4; i < fields.size(); i++) out += " " + fields[i];
-  return out;
-}
 
 TEST_F(Console, EvaluationPrintIsTheSameForTheColourMirroredPosition) {
   const char* const fens[] = {
