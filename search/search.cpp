@@ -25,15 +25,11 @@
 #include "eval/material_table.h"
 #include "eval/weights.h"
 #include "search/draw.h"
+#include "search/output.h"
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
-
-// The UCI progress line belongs to the thinking output; this empty default
-// only lets the search link where that module is absent.
-void PrintUciNps();
-__attribute__((weak)) void PrintUciNps() {}
 
 namespace {
 
