@@ -39,8 +39,8 @@ struct Figures {
 // x64 figures of the first two searches. They change with any change of the
 // search or the evaluation; the failure message gives the new ones.
 const Figures kX64Figures[] = {
-    {"63086", "d2d4"},
-    {"55864", "e2a6"},
+    {"63075", "d2d4"},
+    {"85278", "d5e6"},
 };
 
 std::string NodesOf(const std::string& line) {
