@@ -679,7 +679,7 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
       g.index = i;
       const int c = i % controls, k = i / controls;
       g.control = config.controls[c];
-      g.opening = (k / 2) % match_opening_count;
+      g.opening = ((k / 2) * controls + c) % match_opening_count;
       g.vornalith_white = (k + c) % 2 == 0;
       g.result = 0;
       g.end = MATCH_END_NONE;

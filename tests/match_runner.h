@@ -84,8 +84,9 @@ struct MatchConfig {
   std::string opponent_path;  // Stockfish, also the arbiter
   int opponent_elo = MATCH_DEFAULT_ELO;
   int games = 2;
-  // Game i is played at controls[i % size]; each control's games take the
-  // openings in turn, each opening once with either colour.
+  // Game i is played at controls[i % size]; the games of one control come in
+  // pairs, one opening with either colour, and the controls take the
+  // openings in turn.
   std::vector<MatchControl> controls;
   int max_plies = MATCH_MAX_PLIES;
   bool print_games = true;  // one line per finished game on standard output
