@@ -536,6 +536,8 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
       return;
     }
     g.moves.push_back(m);
+    g.clock_ms.push_back(0);
+    g.took_ms.push_back(0);
     if (!ArbiterExamine(ctx.arbiter, g.moves, view, &why)) {
       EndGame(g, MATCH_END_ARBITER_FAILURE, 0, -1, why);
       return;
@@ -592,8 +594,15 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
       std::snprintf(detail, sizeof(detail), "%s took %.3f s with %.3f s on its clock", p.name.c_str(),
                     (MatchNowUs() - start) / 1e6, clock_us[side] / 1e6);
       EndGame(g, MATCH_END_TIME_LOSS, LossOf(side), side, detail);
+      g.detail += "; its last moves (clock/took ms):";
+      // The side to move played the plies of the same parity as the ply count.
+      for (size_t i = g.took_ms.size() % 2; i < g.took_ms.size(); i += 2)
+        if (g.took_ms.size() - i <= 16)
+          g.detail += " " + std::to_string(g.clock_ms[i]) + "/" + std::to_string(g.took_ms[i]);
       break;
     }
+    g.clock_ms.push_back(int(clock_us[side] / 1000));
+    g.took_ms.push_back(int(elapsed / 1000));
     clock_us[side] -= elapsed;
     if (clock_us[side] < 0) clock_us[side] = 0;
     clock_us[side] += increment_us;

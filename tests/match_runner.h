@@ -73,6 +73,9 @@ struct MatchGame {
   int opening;
   bool vornalith_white;
   std::vector<std::string> moves;  // opening included
+  // Per ply: the mover's clock before the move and the time it took, in
+  // milliseconds (both 0 for opening moves).
+  std::vector<int> clock_ms, took_ms;
   int result;                      // 1 white won, 0 draw, -1 black won
   MatchEnd end;
   int culprit;                     // WHITE or BLACK for illegal moves, time losses, crashes; else -1
