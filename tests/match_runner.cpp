@@ -66,12 +66,14 @@ struct UciProcess {
   int from_fd = -1;
   std::string buffer;
   bool at_eof = false;
+  i64 received = 0;     // bytes read from its output since the start
   std::string workdir;  // private working directory, removed on stop; "" = none
 };
 
 static bool StartProcess(UciProcess& p, const std::string& path, bool own_dir, std::string* why) {
   p.buffer.clear();
   p.at_eof = false;
+  p.received = 0;
   p.workdir.clear();
   std::string program = std::filesystem::absolute(path).string();
   if (own_dir) {
@@ -171,6 +173,7 @@ static int ReadLine(UciProcess& p, i64 deadline_us, std::string& line) {
       continue;
     }
     p.buffer.append(chunk, size_t(n));
+    p.received += n;
   }
 }
 
@@ -636,8 +639,8 @@ static void PrintGame(const MatchConfig& config, const MatchGame& g) {
   std::fflush(stdout);
 }
 
-bool EngineSpeaksUci(const std::string& path, bool* exited_cleanly, std::string* why) {
-  *exited_cleanly = false;
+bool EngineSpeaksUci(const std::string& path, bool* silent_exit, std::string* why) {
+  *silent_exit = false;
   void (*old_pipe)(int) = signal(SIGPIPE, SIG_IGN);
   UciProcess p;
   p.name = "engine";
@@ -650,7 +653,7 @@ bool EngineSpeaksUci(const std::string& path, bool* exited_cleanly, std::string*
       StopProcess(p);
     } else {
       int status = Reap(p, r == 0 ? 0 : 1000);
-      *exited_cleanly = r == -1 && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      *silent_exit = r == -1 && p.received == 0 && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
       *why = r == 0 ? "no \"uciok\" in time" : "no \"uciok\"; " + (status == -1 ? "ended" : StatusText(status));
     }
   }

@@ -111,9 +111,9 @@ struct MatchSummary {
 std::string FindStockfish();
 
 // Whether the engine at path starts and answers "uci" with "uciok".
-// *exited_cleanly tells, when it does not, whether it simply ended with code 0
-// (a program that does not speak the protocol at all).
-bool EngineSpeaksUci(const std::string& path, bool* exited_cleanly, std::string* why);
+// *silent_exit tells, when it does not, whether it ended with code 0 without
+// writing anything (a placeholder program that does not speak at all).
+bool EngineSpeaksUci(const std::string& path, bool* silent_exit, std::string* why);
 
 // Plays config.games games; fills summary. False when the engines could not
 // be started at all (summary.records then explains nothing was played).

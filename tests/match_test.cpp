@@ -186,10 +186,10 @@ TEST(Match, ShortRun) {
   const char* other = std::getenv("VORN_MATCH_ENGINE");
   const std::string engine = other && *other ? other : VORN_ENGINE_X64;
 
-  bool exited_cleanly = false;
+  bool silent_exit = false;
   std::string why;
-  if (!EngineSpeaksUci(engine, &exited_cleanly, &why)) {
-    if (exited_cleanly) {
+  if (!EngineSpeaksUci(engine, &silent_exit, &why)) {
+    if (silent_exit) {
       GTEST_SKIP() << "the engine does not speak UCI yet (" << why << "): no games played";
     }
     FAIL() << "the engine does not answer \"uci\": " << why;
