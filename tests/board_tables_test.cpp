@@ -127,6 +127,49 @@ TEST_F(BoardTables, RotatedLookupsMatchRayWalk) {
   }
 }
 
+// Exhaustive: every square, each of its four lines, every occupancy of that
+// line. Each rotated lookup equals a plain ray walk along the line.
+TEST_F(BoardTables, RotatedLookupsMatchRayWalkOverEveryLineOccupancy) {
+  using Lookup = u64 (*)(i32);
+  struct Line {
+    const char* name;
+    Lookup lookup;
+    bool diagonal;
+    bool (*same)(i32, i32);
+  };
+  const Line lines[] = {
+      {"rank", RankAttacks, false, [](i32 a, i32 b) { return RankOf(a) == RankOf(b); }},
+      {"file", FileAttacks, false, [](i32 a, i32 b) { return FileOf(a) == FileOf(b); }},
+      {"diagonal", DiagAttacks, true, [](i32 a, i32 b) { return FileOf(a) + RankOf(a) == FileOf(b) + RankOf(b); }},
+      {"anti-diagonal", AntiDiagAttacks, true,
+       [](i32 a, i32 b) { return FileOf(a) - RankOf(a) == FileOf(b) - RankOf(b); }},
+  };
+  i32 checked = 0;
+  for (const Line& line : lines) {
+    for (i32 sq = 0; sq < 64; sq++) {
+      u64 mask = 0;
+      for (i32 s = 0; s < 64; s++)
+        if (line.same(sq, s)) mask |= SquareBit(s);
+      u64 men = 0;
+      do {  // every subset of the line's squares
+        ClearBoard();
+        u64 walk = men;
+        while (walk) AddPiece(PopLowestBit(&walk), WHITE, PAWN);
+        const u64 expected = SlowSliderAttacks(sq, men, line.diagonal) & mask;
+        if (line.lookup(sq) != expected) {
+          ADD_FAILURE() << line.name << " sq " << sq << " men " << std::hex << men;
+          return;
+        }
+        checked++;
+        men = (men - mask) & mask;
+      } while (men != 0);
+    }
+  }
+  // Ranks and files: 64 squares x 256 each; each diagonal kind: the sum of
+  // L x 2^L over its fifteen lines = 5124.
+  EXPECT_EQ(checked, 2 * 64 * 256 + 2 * 5124);
+}
+
 TEST_F(BoardTables, RuleOfTheSquare) {
   const i32 e2 = Sq("e2"), e8 = Sq("e8"), e1 = Sq("e1");
   for (i32 s = 0; s < 64; s++) {
