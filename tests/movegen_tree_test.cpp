@@ -1,6 +1,7 @@
 // Checks at every node of the perft trees of the standard positions: the
-// staged generators against the legal list, evasions in check, quiet checks
-// against a make-and-test oracle, the quiescence subsets and killer re-admission.
+// staged generators against the legal list, evasions in check, quiet checks,
+// the check test and the pin tests against make-and-test oracles, the
+// quiescence subsets and killer re-admission.
 #include <set>
 
 #include "board/attacks.h"
@@ -10,6 +11,7 @@
 #include "board/gen_evasions.h"
 #include "board/gen_quiet.h"
 #include "board/legal.h"
+#include "board/pins.h"
 #include "board/ordering.h"
 #include "movegen_util.h"
 
@@ -111,6 +113,8 @@ void CheckNode(Tally* t, const std::vector<Move>& parentQuiet) {
 
   EXPECT_FALSE(HasDuplicates(all)) << where;
   EXPECT_EQ(LegalSubset(all, inCheck), legal) << where;
+  // The check test without making the move agrees with making it.
+  for (Move m : legal) EXPECT_EQ(GivesCheck(m) != 0, GivesCheckAfterMaking(m)) << where << " " << MoveText(m);
   for (Move m : quiet) EXPECT_TRUE(MoveCaptured(m) == PIECE_NONE && MovePromotion(m) == PIECE_NONE) << where;
 
   if (inCheck) {
@@ -132,6 +136,22 @@ void CheckNode(Tally* t, const std::vector<Move>& parentQuiet) {
     }
     if (::testing::Test::HasFailure()) t->failures++;
     return;
+  }
+
+  // Out of check a pseudo-legal move of a man other than the king (en passant
+  // aside) is illegal exactly when it leaves a pin line.
+  {
+    const std::set<Move> legalSet(legal.begin(), legal.end());
+    for (Move m : all) {
+      const bool enPassant = MovePiece(m) == PAWN && FileOf(MoveFrom(m)) != FileOf(MoveTo(m)) &&
+                             MoveCaptured(m) == PIECE_NONE;
+      if (MovePiece(m) == KING || enPassant) continue;
+      const bool breaks = MoveBreaksPin(m) != 0;
+      EXPECT_EQ(breaks, legalSet.count(m) == 0) << where << " " << MoveText(m);
+      if (breaks) {
+        EXPECT_TRUE(IsPinned(MoveFrom(m))) << where << " " << MoveText(m);
+      }
+    }
   }
 
   // Quiescence subsets of the capture and promotion generators.
