@@ -157,6 +157,26 @@ void RecordQuietCutoff(u32 move, i32 inCheck, i32 selector, i32 depth, i32 malus
 
 }  // namespace
 
+i32 FutilityMargin(i32 depth, i32 ownUnits, i32 otherUnits) {
+  const i32 d = depth / 4;
+  const EvalWeights& w = eval_weights;
+  return (w.futility_margin_base[d] * 100 >> 8) -
+         (w.futility_opponent_material[otherUnits] * w.futility_material_scale[d] >> 8) -
+         (w.futility_material_scale[d] * w.futility_own_material[ownUnits] >> 8);
+}
+
+i32 LateMoveReduction(i32 count, i32 nodeType, i32 givesCheck, i32 best, i32 eval, i32 childEval) {
+  if (count <= 1 || childEval - eval >= 100) return 0;
+  i32 base = nodeType == -1 ? count - 13 : nodeType == 0 ? count - 33 : count + 7;
+  if (givesCheck && nodeType != 1) base -= 9;
+  const i32 k = Max(-20, Min(20, (best - childEval) / 25));
+  base -= eval_weights.reduction_eval_adjust[k + REDUCTION_EVAL_ADJUST_OFFSET];
+  if (base <= -34) return 0;
+  if (base <= -3 || count <= 2) return 4;
+  if (base <= 25 || count <= 4) return 8;
+  return base > 42 ? 16 : 12;
+}
+
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   if (stop_search) return 0;
   nodes++;
@@ -377,14 +397,10 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   // Pruning set-up.
   i32 futilityOn = 0, futile = 0, goodOnly = 0, margin = 0, lossScale = 0;
   if (nodeType != 0 && !inCheck && depth < 20 && alpha >= -32499 && alpha <= 32499 && PW + PB > 0) {
-    const i32 d = depth / 4;
-    const EvalWeights& w = eval_weights;
-    margin = (w.futility_margin_base[d] * 100 >> 8) -
-             (w.futility_opponent_material[board.PieceMaterial[o]] * w.futility_material_scale[d] >> 8) -
-             (w.futility_material_scale[d] * w.futility_own_material[board.PieceMaterial[s]] >> 8);
+    margin = FutilityMargin(depth, board.PieceMaterial[s], board.PieceMaterial[o]);
     futile = eval < alpha - margin ? 1 : 0;
     goodOnly = depth < 8 && alpha > eval - 100 ? 1 : 0;
-    lossScale = w.futility_loss_scale[d];
+    lossScale = eval_weights.futility_loss_scale[depth / 4];
     futilityOn = 1;
   }
 
@@ -551,36 +567,24 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       reductionCount++;
       if (reductionCount > 1) {
         const i32 ce = -EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
-        if (ce - eval < 100) {
-          i32 base = nodeType == -1 ? reductionCount - 13 : nodeType == 0 ? reductionCount - 33 : reductionCount + 7;
-          if ((search_stack[ply].Flags & FLAG_CHECK) && nodeType != 1) base -= 9;
-          const i32 k = Max(-20, Min(20, (best - ce) / 25));
-          base -= eval_weights.reduction_eval_adjust[k + REDUCTION_EVAL_ADJUST_OFFSET];
-          if (base > -34) {
-            search_stack[ply].Flags |= FLAG_REDUCED;
-            i32 red = 4;
-            if (base > -3 && reductionCount > 2) {
-              red = 8;
-              if (base > 25 && reductionCount > 4) {
-                red = 12;
-                if (base > 42) red = 16;
-              }
-            }
-            const i32 rd = depth + ext - red;
-            ply++;
-            const i32 v = rd >= 4 ? -Search(-best - 1, -best, rd, 1, reducedChildType)
-                                  : -Quiesce(-best - 1, -best, 0, reducedChildType);
-            ply--;
-            search_stack[ply].Flags &= ~FLAG_REDUCED;
-            if (stop_search) {
-              unmake_move();
-              return 0;
-            }
-            if (v <= best) {
-              unmake_move();
-              i++;
-              continue;
-            }
+        const i32 red =
+            LateMoveReduction(reductionCount, nodeType, search_stack[ply].Flags & FLAG_CHECK, best, eval, ce);
+        if (red > 0) {
+          search_stack[ply].Flags |= FLAG_REDUCED;
+          const i32 rd = depth + ext - red;
+          ply++;
+          const i32 v = rd >= 4 ? -Search(-best - 1, -best, rd, 1, reducedChildType)
+                                : -Quiesce(-best - 1, -best, 0, reducedChildType);
+          ply--;
+          search_stack[ply].Flags &= ~FLAG_REDUCED;
+          if (stop_search) {
+            unmake_move();
+            return 0;
+          }
+          if (v <= best) {
+            unmake_move();
+            i++;
+            continue;
           }
         }
       }

@@ -30,6 +30,16 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType);
 i32 ComputeExtension(i32 extAllowed, i32 threat, i32 depth, i32 singleReply, u32 move, i32 score,
                      i32 pvFlag, i32* deferred, const u64 threatened[2], i32 margin);
 
+// Futility margin of a node below depth 20 (quarter plies), from the
+// non-pawn units of the side to move and of the other side.
+i32 FutilityMargin(i32 depth, i32 ownUnits, i32 otherUnits);
+
+// Late-move reduction in quarter plies for the count-th quiet move that
+// qualified at a node (0: searched unreduced). givesCheck: the move checks;
+// best: the node's best score so far; eval, childEval: the static scores of
+// the node and of the position after the move, both from the mover's view.
+i32 LateMoveReduction(i32 count, i32 nodeType, i32 givesCheck, i32 best, i32 eval, i32 childEval);
+
 // 1 when no move other than excluded reaches bound in a reduced search.
 i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector);
 
