@@ -129,11 +129,10 @@ void InitBitMasks() {
   }
 
   std::memset(edge_king_opposition, 0, sizeof edge_king_opposition);
-  for (const auto& entry : edge_opposition_squares) {
-    u64 set = SquaresFromText(entry[1]), rotated = 0;
-    while (set) rotated |= SquareBit(63 - PopLowestBit(&set));
-    edge_king_opposition[SquareFromText(entry[0])] = rotated;
-  }
+  // The listed squares are already the rotated image: a king on b1 lists g6,
+  // which a reader finds as bit 63 - b3 for the other king on b3.
+  for (const auto& entry : edge_opposition_squares)
+    edge_king_opposition[SquareFromText(entry[0])] = SquaresFromText(entry[1]);
 
   for (i32 g = 0; g < 4; g++)
     for (i32 i = 0; i < 3; i++) rook_trap_masks[g][i] = SquaresFromText(rook_trap_squares[g][i]);

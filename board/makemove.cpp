@@ -59,6 +59,19 @@ static inline void CastlingRookSquares(i32 king_to, i32* rook_from, i32* rook_to
   }
 }
 
+// Moves the castling rook of colour c from leave to arrive: bitboards, board
+// and occupancy (keys and piece-square sums are the caller's).
+static inline void ShiftRook(ThreadBoard& b, i32 c, i32 leave, i32 arrive) {
+  const u64 rook_bits = SquareBit(leave) | SquareBit(arrive);
+  b.PieceBB[ROOK][c] ^= rook_bits;
+  b.ColourPieces[c] ^= rook_bits;
+  b.OrthoSliders ^= rook_bits;
+  b.PieceOn[leave] = PIECE_NONE;
+  b.PieceOn[arrive] = ROOK;
+  ClearOccupancy(b, leave);
+  SetOccupancy(b, arrive);
+}
+
 // Signature bookkeeping of a man of type t and colour c leaving the board.
 static inline void RemoveFromSignature(ThreadBoard& b, i32 t, i32 c) {
   if (b.MaterialIndex != MATERIAL_INDEX_NONE)
@@ -98,14 +111,7 @@ void make_move(u32 move, int save) {
     std::exit(1);
   }
   GameHistoryEntry& h = game_history[game_ply];
-  if (save) {
-    h.HashKey = b.HashKey;
-    h.FiftyCounter = b.FiftyCounter;
-    h.CastlingFlags = b.CastlingFlags;
-    h.MaterialIndex = b.MaterialIndex;
-    h.PstOpeningSum = b.PstOpeningSum;
-    h.PstEndgameSum = b.PstEndgameSum;
-  }
+  if (save) SaveUndoState(h, b);
   const i32 s = b.SideToMove, o = s ^ 1;
   const i32 from = MoveFrom(move), to = MoveTo(move);
   const i32 P = MovePiece(move), C = MoveCaptured(move), R = MovePromotion(move);
@@ -225,14 +231,7 @@ void make_move(u32 move, int save) {
       if (IsCastling(from, to)) {
         i32 rook_from, rook_to;
         CastlingRookSquares(to, &rook_from, &rook_to);
-        const u64 rook_bits = SquareBit(rook_from) | SquareBit(rook_to);
-        b.PieceBB[ROOK][s] ^= rook_bits;
-        b.ColourPieces[s] ^= rook_bits;
-        b.OrthoSliders ^= rook_bits;
-        b.PieceOn[rook_from] = PIECE_NONE;
-        b.PieceOn[rook_to] = ROOK;
-        ClearOccupancy(b, rook_from);
-        SetOccupancy(b, rook_to);
+        ShiftRook(b, s, rook_from, rook_to);
         b.HashKey ^= zobrist_piece[s][ROOK][rook_from] ^ zobrist_piece[s][ROOK][rook_to];
         AddPst(b, ROOK, s, rook_from, -1);
         AddPst(b, ROOK, s, rook_to, +1);
@@ -300,14 +299,7 @@ void unmake_move() {
       if (IsCastling(from, to)) {
         i32 rook_from, rook_to;
         CastlingRookSquares(to, &rook_from, &rook_to);
-        const u64 rook_bits = SquareBit(rook_from) | SquareBit(rook_to);
-        b.PieceBB[ROOK][s] ^= rook_bits;
-        b.ColourPieces[s] ^= rook_bits;
-        b.OrthoSliders ^= rook_bits;
-        b.PieceOn[rook_to] = PIECE_NONE;
-        b.PieceOn[rook_from] = ROOK;
-        ClearOccupancy(b, rook_to);
-        SetOccupancy(b, rook_from);
+        ShiftRook(b, s, rook_to, rook_from);
       }
       break;
   }

@@ -1,5 +1,6 @@
 // Making and taking back moves, with the game history.
 #pragma once
+#include "board/board.h"
 #include "board/types.h"
 
 struct GameHistoryEntry {
@@ -21,6 +22,17 @@ inline constexpr i32 GAME_PLY_LIMIT = GAME_HISTORY_SIZE - GAME_HISTORY_SEARCH_RE
 
 extern GameHistoryEntry game_history[GAME_HISTORY_SIZE];
 extern i32 game_ply;
+
+// Stores in h the state of the board that taking back a move (or a null move)
+// restores; h.Move is left to the caller.
+inline void SaveUndoState(GameHistoryEntry& h, const ThreadBoard& b) {
+  h.HashKey = b.HashKey;
+  h.FiftyCounter = b.FiftyCounter;
+  h.CastlingFlags = b.CastlingFlags;
+  h.MaterialIndex = b.MaterialIndex;
+  h.PstOpeningSum = b.PstOpeningSum;
+  h.PstEndgameSum = b.PstEndgameSum;
+}
 
 // Rights kept when a king or rook leaves, or a rook is captured on, the square.
 extern const u8 castle_mask[64];

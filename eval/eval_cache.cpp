@@ -9,7 +9,6 @@
 
 EvalCacheEntry* eval_cache = nullptr;
 
-
 // Reversible half-moves before the fifty-move factor starts to fall.
 static constexpr i32 FIFTY_FACTOR_FREE_PLIES = 8;
 
@@ -33,8 +32,8 @@ static i32 AdvancedPawnAllowance(i32 colour) {
   return 0;
 }
 
-// Early answer of the lazy gate, or false when the full value is needed.
-static bool LazyAnswer(i32 s, i32* answer) {
+bool LazyEvalAnswer(i32* answer) {
+  i32 s = thread_board.SideToMove;
   i32 o = ChangeSide(s);
   i32 balance = thread_board.Material[s] - thread_board.Material[o];
   i32 low, high;
@@ -121,11 +120,13 @@ i32 EvaluateLazy(i32 alpha, i32 beta) {
   EvalInfo& ei = thread_eval_info;
   i32 s = thread_board.SideToMove;
   i32 value;
-  if (LazyAnswer(s, &value)) {
+  if (LazyEvalAnswer(&value)) {
     ei.cacheable = 0;
   } else {
     value = CachedOrFullValue(s);
   }
+  // A mate found on the board is exact: no fifty-move factor.
+  if (value <= -MATE_THRESHOLD || value >= MATE_THRESHOLD) return value;
   // Fifty-move factor: 256 up to 8 reversible half-moves, then 2/256 less per
   // half-move, never below 0 (a counter past 136 would otherwise flip the sign).
   i32 f = 256 - 2 * (thread_board.FiftyCounter - FIFTY_FACTOR_FREE_PLIES > 0

@@ -17,6 +17,11 @@ extern i32 lazy_eval_upper;
 // Static score from the side to move's view, from the lazy gate, the cache or Evaluate,
 // scaled by the fifty-move factor. The window arguments do not change the result.
 i32 EvaluateLazy(i32 alpha, i32 beta);
+// The lazy gate's early answer for the side to move: the material balance, less
+// an allowance for the defender's advanced pawns, when it lies outside the lazy
+// window and the leading side keeps enough material to win. False when the full
+// value is needed. Reads nothing but the board and the window.
+bool LazyEvalAnswer(i32* answer);
 // Full static evaluation; *scoreIo receives the score from the side to move's view.
 // bound is accepted and unused (callers pass INFINITE_SCORE).
 void Evaluate(i32* scoreIo, i32 bound);
@@ -29,7 +34,7 @@ void LoadMaterialInfo();
 // Material with imbalance for signatures outside the material table, BLACK's view.
 i32 EvaluateMaterial();
 
-// Steps of Evaluate for endings (eval/endgame_stubs.cpp holds stand-ins for now).
+// Steps of Evaluate for endings (eval/recognisers.cpp, eval/passed.cpp, eval/endgame_scale.cpp).
 // Material step for endings; *done set means *score_io holds the final score.
 i32 EvaluateEnding(i32* score_io, i32 bound, i32* done);
 // Passed-pawn terms; returns the new running score (BLACK's view).

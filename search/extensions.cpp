@@ -171,16 +171,7 @@ i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector) {
     i32 quietSeen = 0;
     for (i32 i = start; i < move_count; i++) {
       if (stage == STAGE_QUIET && !inCheck && ++quietSeen > SINGULAR_QUIET_LIMIT) break;
-      if (stage != STAGE_KILLER1 && stage != STAGE_KILLER2) {
-        i32 bestIndex = i;
-        for (i32 j = i + 1; j < move_count; j++)
-          if (move_list[j].score > move_list[bestIndex].score) bestIndex = j;
-        if (bestIndex != i) {
-          const ScoredMove tmp = move_list[i];
-          move_list[i] = move_list[bestIndex];
-          move_list[bestIndex] = tmp;
-        }
-      }
+      if (stage != STAGE_KILLER1 && stage != STAGE_KILLER2) PickBestMove(i, move_count);
       const u32 move = move_list[i].move;
       if (stage == STAGE_CAPTURES && move_list[i].score < 0) break;
       if (move == excluded) continue;

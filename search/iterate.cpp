@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "eval/evaluate.h"
+#include "search/multipv.h"
 #include "search/output.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -256,7 +257,8 @@ static void MarkPonderMiss() {
 }
 
 i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
-  // Several lines (multi_pv > 1) are not searched yet: the single-line search runs.
+  // Several lines are a UCI request; their printers speak UCI only.
+  if (multi_pv > 1 && uci_mode) return SearchMultiPv(maxDepth);
   last_best_move = 0;
   if (!own_book) useBook = 0;
 

@@ -30,74 +30,11 @@ const i32 qcheck_depth_bonus[4] = {50, 150, 250, 700};
 // the evaluation test any more.
 static constexpr i32 QUIESCE_EXHAUSTED_BUDGET = -16;
 
-// Enough material to win, as the lazy evaluation judges it.
-static bool KeepsWinningMaterial(i32 colour) {
-  const i32 units = thread_board.PieceMaterial[colour];
-  return thread_board.PieceCount[PAWN][colour] < 2 ? units > 9 : units > 5;
-}
-
-// 100 for a pawn of colour on its seventh rank, else 50 for one on its sixth, else 0.
-static i32 AdvancedPawnAllowance(i32 colour) {
-  constexpr u64 RANK_2 = 0x000000000000FF00ull, RANK_3 = 0x0000000000FF0000ull;
-  constexpr u64 RANK_6 = 0x0000FF0000000000ull, RANK_7 = 0x00FF000000000000ull;
-  const u64 pawns = thread_board.PieceBB[PAWN][colour];
-  if (pawns & (colour == WHITE ? RANK_7 : RANK_2)) return 100;
-  if (pawns & (colour == WHITE ? RANK_6 : RANK_3)) return 50;
-  return 0;
-}
-
-// The material balance when the lazy evaluation would answer with it at once
-// (outside its window), else false.
-static bool LazyMaterialAnswer(i32* answer) {
-  const i32 s = thread_board.SideToMove, o = ChangeSide(s);
-  const i32 balance = thread_board.Material[s] - thread_board.Material[o];
-  const i32 low = root_side == s ? lazy_eval_lower : -lazy_eval_upper;
-  const i32 high = root_side == s ? lazy_eval_upper : -lazy_eval_lower;
-  if (balance > high) {
-    if (!KeepsWinningMaterial(s)) return false;
-    const i32 allowance = AdvancedPawnAllowance(o);
-    if (allowance == 0 || balance - allowance > high) {
-      *answer = balance - allowance;
-      return true;
-    }
-    return false;
-  }
-  if (balance < low) {
-    if (!KeepsWinningMaterial(o)) return false;
-    const i32 allowance = AdvancedPawnAllowance(s);
-    if (allowance == 0 || balance + allowance < low) {
-      *answer = balance + allowance;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Table lookup without a depth test. Returns the entry of the position (its
 // generation refreshed) or null.
 static HashEntry* ProbeQuiescenceEntry() {
   if (tt_entries == 0 || hash_table == nullptr) return nullptr;
-  const u64 key = ComputePositionKey();
-  const i32 side = thread_board.SideToMove;
-  HashEntry* bucket = hash_table + HashIndex(key, side);
-  for (i32 k = 0; k < HASH_BUCKET_SIZE; k++) {
-    HashEntry* e = bucket + k;
-    if (e->Data == 0) return nullptr;
-    if (e->Key == key && HashEntrySide(*e) == side) return e;
-  }
-  return nullptr;
-}
-
-// Moves the best-scored move of [i, end) to i; the earliest wins among equals.
-static inline void PickBest(i32 i, i32 end) {
-  i32 best = i;
-  for (i32 j = i + 1; j < end; j++)
-    if (move_list[j].score > move_list[best].score) best = j;
-  if (best != i) {
-    const ScoredMove tmp = move_list[i];
-    move_list[i] = move_list[best];
-    move_list[best] = tmp;
-  }
+  return FindHashEntry(ComputePositionKey(), thread_board.SideToMove);
 }
 
 // Pseudo-legal move that is plainly illegal before it is made (not in check).
@@ -139,7 +76,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
   if (ply > plyLimit) qdepth = QUIESCE_EXHAUSTED_BUDGET;
 
   i32 lazy;
-  if (LazyMaterialAnswer(&lazy) && lazy >= beta) return lazy;
+  if (LazyEvalAnswer(&lazy) && lazy >= beta) return lazy;
 
   u16 f = 0;
   u32 tableMove = 0;
@@ -273,9 +210,23 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
     if (move_count == listStart) f |= HASH_FLAG_NO_GOOD_CAPTURE;
   }
 
+  // A child's score raises best and alpha; a cut-off is stored in the table.
+  auto cutsOff = [&](u32 move, i32 v) {
+    if (v > best) {
+      best = v;
+      bestMove = move;
+    }
+    if (v > alpha) alpha = v;
+    if (v < beta) return false;
+    move_count = listStart;
+    StoreHash(0, move, v, HASH_LOWER, 0, f);
+    search_stack[ply].BestMove = move;
+    return true;
+  };
+
   const i32 pieceMaterialO = thread_board.PieceMaterial[o];
   for (i32 i = listStart; i < move_count; i++) {
-    PickBest(i, move_count);
+    PickBestMove(i, move_count);
     const u32 move = move_list[i].move;
     if (move == tableMove) continue;
     if (!inCheck && FailsLegality(move, o)) continue;
@@ -305,17 +256,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
     if (MoveCaptured(move) != PIECE_NONE && !inCheck && !givesCheck && move_list[i].score < 100000)
       UpdateCaptureStatistics(move, s, v > alpha ? 1 : 0, hash_generation);
     unmake_move();
-    if (v > best) {
-      best = v;
-      bestMove = move;
-    }
-    if (v > alpha) alpha = v;
-    if (v >= beta) {
-      move_count = listStart;
-      StoreHash(0, move, v, HASH_LOWER, 0, f);
-      search_stack[ply].BestMove = move;
-      return v;
-    }
+    if (cutsOff(move, v)) return v;
   }
   move_count = listStart;
 
@@ -323,12 +264,10 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
     GenerateQuietChecks(eval + 100 >= alpha ? 1 : 0);
     if (move_count == listStart) f |= HASH_FLAG_NO_QUIET_CHECK;
     for (i32 i = listStart; i < move_count; i++) {
-      PickBest(i, move_count);
+      PickBestMove(i, move_count);
       const u32 move = move_list[i].move;
       if (move == tableMove) continue;
-      if (MovePiece(move) == KING ? IsSquareAttacked(o, MoveTo(move)) != 0
-                                  : (!IsEnPassantMove(move) && MoveBreaksPin(move) != 0))
-        continue;
+      if (FailsLegality(move, o)) continue;
       search_stack[ply + 1].InCheck = 1;
       make_move(move, movesMade == 0 ? 1 : 0);
       movesMade++;
@@ -336,17 +275,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
       const i32 v = -Quiesce(-beta, -alpha, qdepth - 4, -nodeType);
       ply--;
       unmake_move();
-      if (v > best) {
-        best = v;
-        bestMove = move;
-      }
-      if (v > alpha) alpha = v;
-      if (v >= beta) {
-        move_count = listStart;
-        StoreHash(0, move, v, HASH_LOWER, 0, f);
-        search_stack[ply].BestMove = move;
-        return v;
-      }
+      if (cutsOff(move, v)) return v;
     }
     move_count = listStart;
   }

@@ -25,15 +25,11 @@
 #include "eval/material_table.h"
 #include "eval/weights.h"
 #include "search/draw.h"
+#include "search/output.h"
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
-
-// The UCI progress line belongs to the thinking output; this empty default
-// only lets the search link where that module is absent.
-void PrintUciNps();
-__attribute__((weak)) void PrintUciNps() {}
 
 namespace {
 
@@ -144,17 +140,6 @@ bool TablebaseProbeWorthwhile(i32 alpha, i32 beta) {
   if (b.Material[WHITE] == 100 && b.Material[BLACK] == 300 && b.PieceBB[BISHOP][BLACK]) return false;
   if (b.Material[BLACK] == 100 && b.Material[WHITE] == 300 && b.PieceBB[BISHOP][WHITE]) return false;
   return true;
-}
-
-void PickBest(i32 i, i32 end) {
-  i32 best = i;
-  for (i32 j = i + 1; j < end; j++)
-    if (move_list[j].score > move_list[best].score) best = j;
-  if (best != i) {
-    const ScoredMove tmp = move_list[i];
-    move_list[i] = move_list[best];
-    move_list[best] = tmp;
-  }
 }
 
 // Ordering memories after a quiet move cut off (not en passant, capture or
@@ -283,12 +268,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       board.SideToMove = o;
       ply++;
       GameHistoryEntry& h = game_history[game_ply];
-      h.HashKey = board.HashKey;
-      h.FiftyCounter = board.FiftyCounter;
-      h.CastlingFlags = board.CastlingFlags;
-      h.MaterialIndex = board.MaterialIndex;
-      h.PstOpeningSum = board.PstOpeningSum;
-      h.PstEndgameSum = board.PstEndgameSum;
+      SaveUndoState(h, board);
       h.Move = 0;
       game_ply++;
       search_stack[ply].InCheck = 0;
@@ -471,7 +451,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       continue;
     }
 
-    if (stage != STAGE_KILLER1 && stage != STAGE_KILLER2) PickBest(i, move_count);
+    if (stage != STAGE_KILLER1 && stage != STAGE_KILLER2) PickBestMove(i, move_count);
     const u32 move = move_list[i].move;
     const i32 score = move_list[i].score;
     if (move == hashMove || (stage == STAGE_QUIET && (move == killer1 || move == killer2))) {

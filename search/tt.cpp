@@ -16,9 +16,7 @@ i32 hash_singular_candidate;
 
 u32 HashIndex(u64 key, i32 side) { return (u32(4 * side) ^ u32(key)) % tt_entries; }
 
-// The entry of the position in its bucket, or null. The scan ends at the first
-// empty entry.
-static HashEntry* FindEntry(u64 key, i32 side) {
+HashEntry* FindHashEntry(u64 key, i32 side) {
   HashEntry* bucket = hash_table + HashIndex(key, side);
   for (i32 k = 0; k < HASH_BUCKET_SIZE; k++) {
     HashEntry* e = bucket + k;
@@ -30,7 +28,7 @@ static HashEntry* FindEntry(u64 key, i32 side) {
 
 i32 ProbeHashKey(u64 key, i32 side, i32 atPly, i32 depth, i32* alpha, i32* beta, i32* threat,
                  u32* move, i32* nullOk, i32* cut) {
-  HashEntry* e = tt_entries == 0 ? nullptr : FindEntry(key, side);
+  HashEntry* e = tt_entries == 0 ? nullptr : FindHashEntry(key, side);
   if (e == nullptr) {
     hash_probe_flags = 0;
     hash_singular_candidate = 0;
@@ -142,7 +140,7 @@ void StoreHashKey(u64 key, i32 side, i32 atPly, i32 depth, u32 move, i32 score, 
 
 u32 ProbeHashMoveKey(u64 key, i32 side) {
   if (tt_entries == 0) return 0;
-  HashEntry* e = FindEntry(key, side);
+  HashEntry* e = FindHashEntry(key, side);
   return e == nullptr ? 0 : HashEntryMove(*e);
 }
 

@@ -43,6 +43,9 @@ extern i32 hash_singular_candidate;
 
 // First entry of the bucket of a position: ((4 * side) XOR low 32 key bits) mod tt_entries.
 u32 HashIndex(u64 key, i32 side);
+// The entry of a position in its bucket, or null; the scan ends at the first
+// empty entry. tt_entries must not be 0.
+HashEntry* FindHashEntry(u64 key, i32 side);
 
 // The operations on the position on the board (key from ComputePositionKey,
 // side from thread_board, mate distances from ply). With tt_entries 0 they do

@@ -10,24 +10,14 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/text.h"
+#include "tests/test_util.h"
 
 namespace attacks_test {
 
-inline void EnsureTables() {
-  static bool done = false;
-  if (done) return;
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
-  done = true;
-}
-
 inline void SetFen(const char* fen) {
-  EnsureTables();
+  InitBoardTestTables();
   SetPositionFromFen(fen);
 }
-
-inline i32 Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 
 inline Move TextMove(const char* text) { return MoveFromText(text); }
 

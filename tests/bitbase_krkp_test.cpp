@@ -9,10 +9,9 @@
 #include "board/keys.h"
 #include "board/text.h"
 #include "eval/bitbases.h"
+#include "tests/test_util.h"
 
 namespace {
-
-Square Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 bool Adjacent(Square a, Square b) {
   int df = std::abs(FileOf(a) - FileOf(b)), dr = std::abs(RankOf(a) - RankOf(b));
@@ -229,9 +228,7 @@ TEST_F(KrkpBitbase, BlackPawnEvaluationMirrorsWhite) {
 }
 
 TEST_F(KrkpBitbase, EvaluationReadsTheBoard) {
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
+  InitBoardTestTables();
   struct BoardCase {
     const char* fen;
     int pawn_colour;

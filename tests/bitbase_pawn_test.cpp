@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "eval/bitbases.h"
+#include "tests/test_util.h"
 
 namespace {
-
-Square Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 int Distance(Square a, Square b) {
   int df = std::abs(FileOf(a) - FileOf(b)), dr = std::abs(RankOf(a) - RankOf(b));

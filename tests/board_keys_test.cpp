@@ -5,7 +5,7 @@
 
 class BoardKeys : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitBoardTables(); }
+  static void SetUpTestSuite() { InitBoardTestTables(); }
   static void Play(const char* text) {
     make_move(MoveFromText(text), 1);
   }

@@ -8,7 +8,7 @@ namespace {
 // Filled with random piece-square values so that the sums are exercised.
 class MakeMove : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitBoardTables(); }
+  static void SetUpTestSuite() { InitBoardTestTables(); }
   void SetUp() override {
     std::memcpy(saved_opening_, pst_opening, sizeof saved_opening_);
     std::memcpy(saved_endgame_, pst_endgame, sizeof saved_endgame_);

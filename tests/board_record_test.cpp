@@ -3,7 +3,7 @@
 
 class BoardRecord : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitBoardTables(); }
+  static void SetUpTestSuite() { InitBoardTestTables(); }
 };
 
 TEST_F(BoardRecord, StartPositionFields) {

@@ -7,7 +7,7 @@
 
 class BoardTables : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitBoardTables(); }
+  static void SetUpTestSuite() { InitBoardTestTables(); }
 };
 
 TEST_F(BoardTables, SmallTables) {
@@ -153,12 +153,14 @@ TEST_F(BoardTables, EdgeKingOpposition) {
   auto holds = [](const char* king, const char* other) {
     return bool(edge_king_opposition[Sq(king)] & SquareBit(63 - Sq(other)));
   };
-  // King on b1: the other king on b3 (listed as g6 before rotation).
-  EXPECT_TRUE(holds("b1", "g6"));
-  EXPECT_EQ(edge_king_opposition[Sq("b1")], SquareBit(63 - Sq("g6")));
-  EXPECT_EQ(edge_king_opposition[Sq("a1")], SquareBit(Sq("a3")) | SquareBit(Sq("b3")) | SquareBit(Sq("c2")) | SquareBit(Sq("c1")));
+  // King on b1: the other king on b3 in direct opposition, stored as g6.
+  EXPECT_TRUE(holds("b1", "b3"));
+  EXPECT_FALSE(holds("b1", "g6"));
+  EXPECT_EQ(edge_king_opposition[Sq("b1")], SquareBit(Sq("g6")));
+  for (const char* other : {"a3", "b3", "c2", "c1"}) EXPECT_TRUE(holds("a1", other)) << other;
+  EXPECT_EQ(edge_king_opposition[Sq("a1")], SquareBit(63 - Sq("a3")) | SquareBit(63 - Sq("b3")) | SquareBit(63 - Sq("c2")) | SquareBit(63 - Sq("c1")));
   EXPECT_EQ(PopCount(edge_king_opposition[Sq("h8")]), 4);
-  EXPECT_TRUE(holds("h7", "c2"));
+  EXPECT_TRUE(holds("h7", "f7"));  // listed as c2
   EXPECT_EQ(edge_king_opposition[Sq("d4")], 0u);
   i32 filled = 0;
   for (i32 sq = 0; sq < 64; sq++) filled += edge_king_opposition[sq] != 0;

@@ -1,5 +1,5 @@
-// Shared helpers of the board tests: table start-up, a from-scratch rebuild of
-// the position record, and a small independent move generator used as oracle.
+// Shared helpers of the board tests: a from-scratch rebuild of the position
+// record and a small independent move generator used as oracle.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,29 +12,20 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/text.h"
+#include "tests/test_util.h"
 
 // Kept in a namespace of their own so that helpers of other test files with
 // the same names never meet these.
 namespace board_test {
 
-inline void InitBoardTables() {
-  static bool done = false;
-  if (done) return;
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
-  done = true;
-}
-
-inline i32 Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
+// The multi-PV tests' name for InitBoardTestTables.
+inline void InitBoardTables() { InitBoardTestTables(); }
 
 inline u64 Squares(std::initializer_list<const char*> names) {
   u64 set = 0;
   for (const char* n : names) set |= SquareBit(Sq(n));
   return set;
 }
-
-inline const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 inline bool SameBoard(const ThreadBoard& a, const ThreadBoard& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

@@ -6,7 +6,7 @@
 
 class BoardText : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitBoardTables(); }
+  static void SetUpTestSuite() { InitBoardTestTables(); }
   static std::string Text(Move m) {
     char buffer[8];
     return MoveToText(buffer, m);

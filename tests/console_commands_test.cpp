@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/protocol_util.h"
+#include "tests/test_util.h"
 
 using namespace protocol_test;
 
@@ -183,6 +184,31 @@ TEST_F(Console, PgnEvalPlaysThroughTheGames) {
   std::vector<std::string> lines = LinesUntil(e, "Error parsing move");
   ASSERT_TRUE(EndsWithPrefix(lines, "Error parsing move (move too long): ")) << e.Transcript();
   EXPECT_EQ(e.WaitExit(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Console, EvaluationPrintIsTheSameForTheColourMirroredPosition) {
+  const char* const fens[] = {
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 b - - 0 10",
+      "2r3k1/5ppp/p3p3/1p1pP3/3P1P2/1P3K2/P5PP/2R5 w - - 0 30",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    e.Send(std::string("loadfen ") + fen);
+    const std::vector<std::string> original = Run("evl");
+    e.Send("loadfen " + MirrorFen(fen));
+    const std::vector<std::string> mirrored = Run("evl");
+    ASSERT_FALSE(original.empty());
+    ASSERT_FALSE(mirrored.empty());
+    // The first line holds the total from the side to move's view.
+    EXPECT_TRUE(StartsWith(original[0], "Heuristic = ")) << original[0];
+    EXPECT_EQ(original[0], mirrored[0]);
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 void EnsureReversibleTable() {
   static bool built = false;
   if (built) return;
-  EnsureTables();
+  InitBoardTestTables();
   BuildReversibleMoveTable();
   built = true;
 }

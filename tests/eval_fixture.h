@@ -4,7 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "eval/shelter.h"
 #include "eval/values_file.h"
 #include "eval/weights.h"
+#include "tests/test_util.h"
 
 inline constexpr u32 EVAL_TEST_PAWN_HASH_ENTRIES = 262144;
 
@@ -43,9 +43,7 @@ inline void ClearEvalTestTables() {
 inline void InitEvalTestState() {
   static bool tables = false;
   if (!tables) {
-    InitZobristKeys();
-    InitBitMasks();
-    InitAttackTables();
+    InitBoardTestTables();
     InitKnightDistance();
     InitKnightStopsPawn();
     tables = true;
@@ -77,8 +75,6 @@ class EvalFixture : public ::testing::Test {
   static void TearDownTestSuite() { ResetEvalWeights(); }
 };
 
-inline i32 EvalSq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
-
 // Sets the position and makes its side to move the root side, as "evl" does.
 inline void EvalSetFen(const std::string& fen) {
   SetPositionFromFen(fen.c_str());
@@ -97,44 +93,9 @@ inline i32 EvalFull(const std::string& fen) {
   return EvalFull();
 }
 
-// The same position with colours swapped and the board flipped top to bottom.
-inline std::string EvalMirrorFen(const std::string& fen) {
-  std::vector<std::string> fields;
-  size_t pos = 0;
-  while (pos < fen.size()) {
-    while (pos < fen.size() && fen[pos] == ' ') pos++;
-    std::string field;
-    while (pos < fen.size() && fen[pos] != ' ') field += fen[pos++];
-    if (!field.empty()) fields.push_back(field);
-  }
-  auto swapCase = [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return char(std::isupper(u) ? std::tolower(u) : std::toupper(u));
-  };
-  std::vector<std::string> ranks(1);
-  for (char c : fields[0]) {
-    if (c == '/')
-      ranks.emplace_back();
-    else
-      ranks.back() += swapCase(c);
-  }
-  std::string out;
-  for (size_t i = ranks.size(); i-- > 0;) {
-    out += ranks[i];
-    if (i) out += '/';
-  }
-  out += fields.size() > 1 && fields[1] == "b" ? " w " : " b ";
-  std::string rights;
-  std::string castling = fields.size() > 2 ? fields[2] : "-";
-  for (char c : std::string("KQkq"))
-    if (castling.find(swapCase(c)) != std::string::npos) rights += c;
-  out += rights.empty() ? "-" : rights;
-  std::string ep = fields.size() > 3 ? fields[3] : "-";
-  if (ep != "-" && ep.size() == 2) ep[1] = char('1' + ('8' - ep[1]));
-  out += " " + ep;
-  for (size_t i = 4; i < fields.size(); i++) out += " " + fields[i];
-  return out;
-}
+// Names the root and endings tests use for Sq and MirrorFen.
+inline i32 EvalSq(const char* s) { return Sq(s); }
+inline std::string EvalMirrorFen(const std::string& fen) { return MirrorFen(fen); }
 
 // Middlegame positions of many kinds: openings, castled and uncastled kings,
 // attacks, pins, outposts, open files, bishops of both kinds, imbalances.

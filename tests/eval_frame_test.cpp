@@ -30,7 +30,7 @@ TEST_F(EvalFrame, StartPositionIsTheTempoAlone) {
 
 TEST_F(EvalFrame, MirroredPositionScoresTheSameForTheMover) {
   for (const std::string& fen : EvalMiddlegameFens()) {
-    std::string mirrored = EvalMirrorFen(fen);
+    std::string mirrored = MirrorFen(fen);
     i32 v = EvalFull(fen);
     EvalInfo a = thread_eval_info;
     i32 w = EvalFull(mirrored);
@@ -123,6 +123,6 @@ TEST_F(EvalFrame, PawnEndingKingCutoff) {
 // Pawns on the edge files attack nothing across the board's edge.
 TEST_F(EvalFrame, PawnAttackSetsDoNotWrap) {
   EvalFull("4k3/p6p/8/7P/P7/8/8/R3K3 w - - 0 1");
-  EXPECT_EQ(thread_eval_info.white_pawn_attacks, SquareBit(EvalSq("b5")) | SquareBit(EvalSq("g6")));
-  EXPECT_EQ(thread_eval_info.black_pawn_attacks, SquareBit(EvalSq("b6")) | SquareBit(EvalSq("g6")));
+  EXPECT_EQ(thread_eval_info.white_pawn_attacks, SquareBit(Sq("b5")) | SquareBit(Sq("g6")));
+  EXPECT_EQ(thread_eval_info.black_pawn_attacks, SquareBit(Sq("b6")) | SquareBit(Sq("g6")));
 }

@@ -40,7 +40,7 @@ TEST_F(EvalMaterial, ColourMirrorNegates) {
   for (const char* fen : fens) {
     EvalSetFen(fen);
     i32 v = EvaluateMaterial();
-    EvalSetFen(EvalMirrorFen(fen));
+    EvalSetFen(MirrorFen(fen));
     EXPECT_EQ(EvaluateMaterial(), -v) << fen;
   }
 }

@@ -34,7 +34,7 @@ TEST_F(EvalPieces, Outposts) {
   };
   for (const Case& c : cases) {
     EvalFull(c.fen);
-    i32 sq = EvalSq(c.square);
+    i32 sq = Sq(c.square);
     i32 type = static_cast<i32>(thread_board.PieceOn[sq]);
     EXPECT_EQ(OutpostBonus(c.colour, sq, type), c.expected) << c.fen;
   }
@@ -51,9 +51,9 @@ TEST_F(EvalPieces, LooseMenCount) {
 
 TEST_F(EvalPieces, PinnedManIsThreatened) {
   EvalFull("4k3/pp4pp/8/4n3/8/8/PP3PPP/4R1K1 w - - 0 1");
-  EXPECT_NE(thread_eval_info.threatened[BLACK] & SquareBit(EvalSq("e5")), 0u);
+  EXPECT_NE(thread_eval_info.threatened[BLACK] & SquareBit(Sq("e5")), 0u);
   EvalFull("4k3/pp4pp/8/4n3/8/4P3/PP3PPP/4R1K1 w - - 0 1");
-  EXPECT_EQ(thread_eval_info.threatened[BLACK] & SquareBit(EvalSq("e5")), 0u);
+  EXPECT_EQ(thread_eval_info.threatened[BLACK] & SquareBit(Sq("e5")), 0u);
 }
 
 // Sets up what the piece loops need before one piece's share is taken.
@@ -72,17 +72,17 @@ TEST_F(EvalKingAttack, RookWithASafeEntryIntoTheZone) {
   // The rook attacks f7, g7 and h7; the knight makes f7 safe to enter: n = 3 + 3.
   PrepareKingAttack("6k1/R7/8/6N1/8/8/8/Q5K1 w - - 0 1");
   ASSERT_FALSE(ENDING(BLACK));
-  i32 a7 = EvalSq("a7");
+  i32 a7 = Sq("a7");
   KingAttackOfPiece(WHITE, a7, ROOK, RookAttacks(a7) & ~thread_board.ColourPieces[WHITE]);
   EXPECT_EQ(thread_eval_info.danger[WHITE], rook_attack_danger[6] + eval_weights.rook_king_file_danger[6]);
   EXPECT_EQ(rook_attack_danger[6], 8);
   EXPECT_EQ(thread_eval_info.king_attackers[WHITE], 1);
-  EXPECT_EQ(thread_eval_info.threatened[BLACK], SquareBit(EvalSq("f7")) | SquareBit(EvalSq("g7")) | SquareBit(EvalSq("h7")));
+  EXPECT_EQ(thread_eval_info.threatened[BLACK], SquareBit(Sq("f7")) | SquareBit(Sq("g7")) | SquareBit(Sq("h7")));
 }
 
 TEST_F(EvalKingAttack, KnightWithASafeCheck) {
   PrepareKingAttack("6k1/8/8/3N4/8/8/8/QR4K1 w - - 0 1");
-  i32 d5 = EvalSq("d5");
+  i32 d5 = Sq("d5");
   KingAttackOfPiece(WHITE, d5, KNIGHT, knight_attacks[d5]);
   EXPECT_EQ(thread_eval_info.danger[WHITE], knight_attack_danger[1]);
   EXPECT_EQ(thread_eval_info.king_attackers[WHITE], 1);

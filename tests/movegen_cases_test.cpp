@@ -54,7 +54,7 @@ struct OrderCase {
 };
 
 const OrderCase kOrderCases[] = {
-    {"legal list of the start position: knights, then pawns file by file", START_POSITION, LEGAL,
+    {"legal list of the start position: knights, then pawns file by file", START_FEN, LEGAL,
      "b1a3 b1c3 g1f3 g1h3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4"},
     {"black quiet moves of the start position: pawns from the h-file down",
      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", QUIET,
@@ -152,7 +152,7 @@ TEST(MovegenScores, CaptureAndPromotionScores) {
   SetFen("4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1");
   EXPECT_EQ(Find(RunGenerator(CAPTURES_ALL), "d1d5").score, 10 * 100 - 900 + 100000);
   // Quiet moves and castling score 100901, one above a pawn taking a pawn.
-  SetFen(START_POSITION);
+  SetFen(START_FEN);
   EXPECT_EQ(CaptureOrderScore(MakeMove(Sq("e2"), Sq("e4"), PAWN)), 100901);
   EXPECT_EQ(CaptureOrderScore(MakeMove(Sq("e1"), Sq("g1"), KING)), 100901);
 }
@@ -228,7 +228,7 @@ TEST(MovegenScores, EvasionScores) {
 }
 
 TEST(MovegenQuiet, HistoryScoresBySelectorBit) {
-  SetFen(START_POSITION);
+  SetFen(START_FEN);
   const i32 index = Sq("b1") + 64 * Sq("c3");
   history_table[0][history_class[KNIGHT]][index][WHITE] = 111;
   history_table[1][history_class[KNIGHT]][index][WHITE] = 222;
@@ -305,7 +305,7 @@ TEST(MovegenLegal, PinsAndCheckFlag) {
 }
 
 TEST(MovegenLegal, FullGameHistoryGivesNoMovesInsteadOfOverrunning) {
-  SetFen(START_POSITION);
+  SetFen(START_FEN);
   game_ply = GAME_HISTORY_SIZE;
   GenerateLegalMoves(SCRATCH_LIST_START);
   EXPECT_EQ(move_count, SCRATCH_LIST_START);
@@ -318,7 +318,7 @@ TEST(MovegenLegal, FullGameHistoryGivesNoMovesInsteadOfOverrunning) {
 }
 
 TEST(MovegenListing, PrintsDebugTextAndScores) {
-  SetFen(START_POSITION);
+  SetFen(START_FEN);
   move_list[0] = {MakeMove(Sq("e2"), Sq("e4"), PAWN), 12};
   move_list[1] = {MakeMove(Sq("g1"), Sq("f3"), KNIGHT), -5};
   testing::internal::CaptureStdout();

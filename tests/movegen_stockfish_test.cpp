@@ -100,8 +100,8 @@ TEST(MovegenOracle, RandomPlayMatchesStockfish) {
   if (access(STOCKFISH_PATH, X_OK) != 0) GTEST_SKIP() << "stockfish not installed";
   signal(SIGPIPE, SIG_IGN);
 
-  const char* const starts[] = {START_POSITION, KIWIPETE,   POSITION_3, POSITION_4,
-                                POSITION_5,     POSITION_6, PROMOTIONS, "4k3/1P6/8/3pP3/8/8/6p1/4K2R w K d6 0 1"};
+  const char* const starts[] = {START_FEN,  KIWIPETE,   POSITION_3, POSITION_4,
+                                POSITION_5, POSITION_6, PROMOTIONS, "4k3/1P6/8/3pP3/8/8/6p1/4K2R w K d6 0 1"};
   const i32 kGamesPerStart = 6;
   const i32 kMaxPlies = 40;
 

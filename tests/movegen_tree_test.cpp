@@ -219,7 +219,7 @@ TEST_P(MovegenTree, GeneratorsAgreeAtEveryNode) {
 }
 
 const TreeCase kTrees[] = {
-    {"Start", START_POSITION, 3, true},
+    {"Start", START_FEN, 3, true},
     {"Kiwipete", KIWIPETE, 3, true},
     {"Position3", POSITION_3, 4, true},
     {"Position4", POSITION_4, 3, true},

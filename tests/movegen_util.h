@@ -13,29 +13,14 @@
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/text.h"
+#include "tests/test_util.h"
 
 namespace movegen_test {
 
-inline void InitMovegenTables() {
-  static bool done = false;
-  if (done) return;
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
-  done = true;
-}
-
 inline void SetFen(const char* fen) {
-  InitMovegenTables();
+  InitBoardTestTables();
   SetPositionFromFen(fen);
   move_count = 0;
-}
-
-inline i32 Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
-
-inline std::string MoveText(Move m) {
-  char buf[16];
-  return MoveToText(buf, m);
 }
 
 // The moves of move_list[start .. move_count - 1] as coordinate text, in list order.
@@ -66,7 +51,6 @@ inline std::vector<ScoredMove> Generated(Generate generate) {
   return out;
 }
 
-inline const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 inline const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 inline const char* const POSITION_3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 inline const char* const POSITION_4 = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";

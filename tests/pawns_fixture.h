@@ -2,7 +2,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "board/bitboards.h"
@@ -15,57 +14,7 @@
 #include "eval/pawns.h"
 #include "eval/shelter.h"
 #include "eval/weights.h"
-
-inline void InitPawnTestTables() {
-  static bool done = false;
-  if (done) return;
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
-  done = true;
-}
-
-// The same position with colours swapped and the board flipped top to bottom.
-inline std::string MirrorFen(const std::string& fen) {
-  std::string placement, side, castling, ep, rest;
-  size_t pos = 0;
-  auto next = [&](std::string* out) {
-    while (pos < fen.size() && fen[pos] == ' ') pos++;
-    while (pos < fen.size() && fen[pos] != ' ') *out += fen[pos++];
-  };
-  next(&placement);
-  next(&side);
-  next(&castling);
-  next(&ep);
-  if (pos < fen.size()) rest = fen.substr(pos);
-
-  std::string ranks[8];
-  i32 r = 0;
-  for (char c : placement) {
-    if (c == '/')
-      r++;
-    else
-      ranks[r] += char(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
-  }
-  std::string out;
-  for (i32 i = 7; i >= 0; i--) {
-    out += ranks[i];
-    if (i) out += '/';
-  }
-  out += side == "w" ? " b " : " w ";
-  std::string rights;
-  for (char c : std::string("KQkq")) {
-    char swapped = char(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
-    if (castling.find(swapped) != std::string::npos) rights += c;
-  }
-  out += rights.empty() ? "-" : rights;
-  out += ' ';
-  if (ep.size() == 2)
-    out += std::string(1, ep[0]) + char('1' + ('8' - ep[1]));
-  else
-    out += "-";
-  return out + rest;
-}
+#include "tests/test_util.h"
 
 // Fresh computation of the pawn entry of a position.
 inline PawnHashEntry PawnEntryOf(const std::string& fen) {
@@ -79,7 +28,7 @@ inline PawnHashEntry PawnEntryOf(const std::string& fen) {
 class PawnEvalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitPawnTestTables();
+    InitBoardTestTables();
     ResetEvalWeights();
     saved_aggressivity_half_ = aggressivity_half;
     saved_cowardice_half_ = cowardice_half;

@@ -38,10 +38,10 @@ TEST_P(PerftPublished, MatchesCount) {
 
 // Shallow depths of every position, then one deep count each.
 const PerftCase kCases[] = {
-    {"Start1", START_POSITION, 1, 20},
-    {"Start2", START_POSITION, 2, 400},
-    {"Start3", START_POSITION, 3, 8902},
-    {"Start5", START_POSITION, 5, 4865609},
+    {"Start1", START_FEN, 1, 20},
+    {"Start2", START_FEN, 2, 400},
+    {"Start3", START_FEN, 3, 8902},
+    {"Start5", START_FEN, 5, 4865609},
     {"Kiwipete1", KIWIPETE, 1, 48},
     {"Kiwipete2", KIWIPETE, 2, 2039},
     {"Kiwipete3", KIWIPETE, 3, 97862},
@@ -93,7 +93,7 @@ TEST(Perft, SideNotToMoveInCheckCountsNothing) {
 }
 
 TEST(Perft, RefusesDepthsWithoutRoom) {
-  SetFen(START_POSITION);
+  SetFen(START_FEN);
   const i32 limit = MaxPerftDepth();
   EXPECT_GE(limit, 20);
   EXPECT_LE(limit * 16 * 27, MOVE_LIST_SIZE);
@@ -110,7 +110,7 @@ TEST(Perft, RefusesDepthsWithoutRoom) {
 }
 
 TEST(Perft, CommandPrintsCountAndTime) {
-  SetFen(START_POSITION);
+  SetFen(START_FEN);
   testing::internal::CaptureStdout();
   PerftCommand(3);
   std::string out = testing::internal::GetCapturedStdout();

@@ -5,16 +5,14 @@
 #include "board/board.h"
 #include "eval/pst.h"
 #include "eval/weights.h"
+#include "tests/test_util.h"
 
 namespace {
-
-i32 Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 
 void InitTables() {
   static bool done = false;
   if (done) return;
-  InitBitMasks();
-  InitAttackTables();
+  InitBoardTestTables();
   InitKnightDistance();
   InitKnightStopsPawn();
   done = true;

@@ -101,14 +101,14 @@ TEST_F(RootSearch, MatesAreFoundWithTheirScores) {
 }
 
 TEST_F(RootSearch, MateSearchBoundsTheReplies) {
-  // Asked for a mate in two where one exists: found, and the search goes on
-  // to the depth limit.
+  // Asked for a mate in two where one exists: found, and the search ends as
+  // soon as the mate is proven instead of running on to the depth limit.
   RootSetFen("k7/8/2K5/8/8/8/8/7R w - - 0 1");
   mate_in = 2;
   ASSERT_EQ(IterativeDeepening(7, 1), 0);
   // The bounded reply search may return its bound: either score reads as mate in two.
   EXPECT_EQ((32701 - root_scores[0]) >> 1, 2);
-  EXPECT_EQ(iteration_depth, 6);
+  EXPECT_LT(iteration_depth, 6);
   const std::string best = RootMoveText(move_list[0].move);
   EXPECT_TRUE(best == "c6b6" || best == "c6c7") << best;
 }

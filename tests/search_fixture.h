@@ -29,8 +29,6 @@ inline std::vector<HashEntry>& TestHashTable() {
   return table;
 }
 
-inline i32 Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
-
 // Every table and counter the search reads, as at the start of a fresh search.
 inline void ResetSearchState() {
   ClearEvalTestTables();
@@ -74,11 +72,6 @@ inline void SetRoot(const char* fen) {
   root_side = thread_board.SideToMove;
   const i32 s = thread_board.SideToMove;
   search_stack[0].InCheck = IsSquareAttacked(ChangeSide(s), thread_board.KingSq[s]) ? 1 : 0;
-}
-
-inline std::string Text(u32 move) {
-  char buffer[8];
-  return MoveToText(buffer, move);
 }
 
 struct DriverResult {

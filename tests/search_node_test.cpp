@@ -33,7 +33,7 @@ TEST_P(SearchMate, FindsTheMateWithItsDistance) {
   const i32 gamePly = game_ply;
   const DriverResult r = SearchUntilMate(2 * c.mateIn + 2);
   EXPECT_EQ(r.score, INFINITE_SCORE - (2 * c.mateIn - 1)) << c.fen;
-  EXPECT_EQ(Text(r.move), c.first) << c.fen;
+  EXPECT_EQ(MoveText(r.move), c.first) << c.fen;
   // The board, the game and the list are as before the search.
   EXPECT_EQ(thread_board.HashKey, key);
   EXPECT_EQ(game_ply, gamePly);
@@ -77,7 +77,7 @@ TEST_F(SearchNode, FixedDepthSearchIsRepeatable) {
   EXPECT_EQ(counts[0], counts[1]);
   EXPECT_EQ(scores[0], scores[1]);
   EXPECT_EQ(moves[0], moves[1]);
-  EXPECT_TRUE(IsLegalMove(moves[0])) << Text(moves[0]);
+  EXPECT_TRUE(IsLegalMove(moves[0])) << MoveText(moves[0]);
 }
 
 // A search that finds a queen to win has it first; a capture that loses the
@@ -85,12 +85,12 @@ TEST_F(SearchNode, FixedDepthSearchIsRepeatable) {
 TEST_F(SearchNode, WinsHangingMaterialAndAvoidsLosingIt) {
   SetRoot("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
   DriverResult r = SearchUntilMate(4);
-  EXPECT_EQ(Text(r.move), "d1d5");
+  EXPECT_EQ(MoveText(r.move), "d1d5");
   EXPECT_GT(r.score, 300);
   ResetSearchState();
   SetRoot("4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1");
   r = SearchUntilMate(4);
-  EXPECT_NE(Text(r.move), "d1d6");
+  EXPECT_NE(MoveText(r.move), "d1d6");
   EXPECT_GT(r.score, 500);
 }
 

@@ -27,7 +27,7 @@ TEST_F(SearchQuiesce, TakesWhatIsFreeAndOnlyCaptures) {
   const i32 e = StaticScore();
   const i32 v = Quiesce(-INFINITE_SCORE, INFINITE_SCORE, 0, 0);
   EXPECT_GT(v, e + 600);
-  EXPECT_EQ(Text(search_stack[0].BestMove), "d1d5");
+  EXPECT_EQ(MoveText(search_stack[0].BestMove), "d1d5");
   // A quiet pawn fork wins a piece, but the quiescence search does not see it.
   ResetSearchState();
   SetRoot("4k3/8/8/2n1b3/8/2PP4/8/4K3 w - - 0 1");
@@ -36,7 +36,7 @@ TEST_F(SearchQuiesce, TakesWhatIsFreeAndOnlyCaptures) {
   ResetSearchState();
   SetRoot("4k3/8/8/2n1b3/8/2PP4/8/4K3 w - - 0 1");
   const DriverResult r = SearchUntilMate(3);
-  EXPECT_EQ(Text(r.move), "d3d4");
+  EXPECT_EQ(MoveText(r.move), "d3d4");
 }
 
 TEST_F(SearchQuiesce, MatedInCheckWithoutEvasion) {
@@ -52,7 +52,7 @@ TEST_F(SearchQuiesce, InCheckSearchesTheEvasions) {
   SetRoot("6k1/5ppp/8/8/8/8/5PPP/1R2r1K1 w - - 0 1");
   ASSERT_EQ(search_stack[0].InCheck, 1);
   const i32 v = Quiesce(-INFINITE_SCORE, INFINITE_SCORE, 0, 0);
-  EXPECT_EQ(Text(search_stack[0].BestMove), "b1e1");
+  EXPECT_EQ(MoveText(search_stack[0].BestMove), "b1e1");
   EXPECT_GT(v, 300);
   EXPECT_EQ(move_count, 0);
 }
@@ -83,7 +83,7 @@ TEST_F(SearchQuiesce, QuietChecksByTheTwoRules) {
     const i32 v = Quiesce(-INFINITE_SCORE, INFINITE_SCORE, 0, 0);
     if (c.findsMate) {
       EXPECT_EQ(v, INFINITE_SCORE - c.ply - 1) << c.ply << " " << c.iterationDepth;
-      EXPECT_EQ(Text(search_stack[c.ply].BestMove), "a1a8");
+      EXPECT_EQ(MoveText(search_stack[c.ply].BestMove), "a1a8");
     } else {
       EXPECT_LT(v, MATE_THRESHOLD) << c.ply << " " << c.iterationDepth;
     }

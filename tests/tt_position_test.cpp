@@ -10,6 +10,7 @@
 #include "engine/tables.h"
 #include "search/tables.h"
 #include "search/tt.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ namespace {
 class TtPositionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitZobristKeys();
-    InitBitMasks();
-    InitAttackTables();
+    InitBoardTestTables();
     saved_entries_ = tt_entries;
     saved_table_ = hash_table;
     hash_table = nullptr;

@@ -1,0 +1,138 @@
+#include "search/multipv.h"
+
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movelist.h"
+#include "engine/settings.h"
+#include "eval/evaluate.h"
+#include "search/iterate.h"
+#include "search/output.h"
+#include "search/root.h"
+#include "search/state.h"
+#include "search/tables.h"
+#include "search/tt.h"
+
+// Root move i is made with its check flags; returns its depth for iteration d.
+static i32 MakeRootMove(i32 i, i32 d) {
+  make_move(move_list[i].move, 1);
+  search_stack[1].InCheck = root_checks[i];
+  search_stack[0].Flags = root_checks[i] ? 1 : 0;
+  return d * 4 + 2 + (root_checks[i] ? 4 : 0);
+}
+
+static void SwapRootEntries(i32 a, i32 b) {
+  const ScoredMove m = move_list[a];
+  move_list[a] = move_list[b];
+  move_list[b] = m;
+  const i32 s = root_scores[a];
+  root_scores[a] = root_scores[b];
+  root_scores[b] = s;
+  const i32 c = root_checks[a];
+  root_checks[a] = root_checks[b];
+  root_checks[b] = c;
+}
+
+// Entry i rises past every entry above it that scores lower.
+static void BubbleUp(i32 i) {
+  for (i32 j = i; j > 0 && root_scores[j - 1] < root_scores[j]; j--) SwapRootEntries(j - 1, j);
+}
+
+// The moves outside the reported lines, by the bounds of their last tests.
+static void SortUnreported(i32 first) {
+  for (i32 a = first; a < move_count - 1; a++)
+    for (i32 b = a + 1; b < move_count; b++)
+      if (root_scores[b] > root_scores[a]) SwapRootEntries(a, b);
+}
+
+// Search of root move i (on the board) in iteration d. A reported line gets
+// its own window around its last score and is searched again on the open side
+// when it fails; another move is tested against the worst reported line and
+// searched upward when it beats it. False when the search was stopped (the
+// stopped search's value is then never used).
+static bool SearchRootMove(i32 i, i32 depth, i32* worst) {
+  if (i < multi_pv) {
+    const i32 s = root_scores[i];
+    i32 r = -SearchRootReply(-s - MULTI_PV_WINDOW, -s + MULTI_PV_WINDOW, depth);
+    if (stop_search) return false;
+    if (r >= s + MULTI_PV_WINDOW) {
+      PrintUciMultiPv(i, BOUND_LOWER);
+      r = -SearchRootReply(-MULTI_PV_OPEN_BOUND, -r, depth);
+      if (stop_search) return false;
+    } else if (r <= s - MULTI_PV_WINDOW) {
+      PrintUciMultiPv(i, BOUND_UPPER);
+      r = -SearchRootReply(-r, MULTI_PV_OPEN_BOUND, depth);
+      if (stop_search) return false;
+    }
+    root_scores[i] = r;
+    if (r < *worst) *worst = r;
+    return true;
+  }
+  i32 r = -SearchRootReply(-*worst - 1, -*worst, depth);
+  if (stop_search) return false;
+  if (r > *worst) {
+    PrintUciMultiPv(i, BOUND_LOWER);
+    r = -SearchRootReply(-MULTI_PV_OPEN_BOUND, -r, depth);
+    if (stop_search) return false;
+  }
+  root_scores[i] = r;
+  return true;
+}
+
+i32 SearchMultiPv(i32 maxDepth) {
+  AgeHistory();
+  ShiftKillers();
+  info_countdown = INFO_NPS_NODE_SPAN / poll_interval;
+  hash_used = 0;
+  tb_hits = 0;
+  hash_generation++;
+  root_side = thread_board.SideToMove;
+  root_game_ply = game_ply;
+  search_kind = maxDepth;
+  poll_countdown = poll_interval;
+  past_first_root_move = 0;
+  nodes = 0;
+  move_count = 0;
+  book_move_played = 0;
+  last_best_move = 0;
+  search_stack[0].Flags = 0;
+
+  // The start iteration the root's table entry would allow is not used here.
+  i32 startDepth = 0;
+  if (PrepareRootMoves(&startDepth)) return 1;
+  root_move_count = move_count;
+  if (move_count < 2 && !(search_moves_count == 1 && move_count == 1)) return 0;
+
+  ply = 1;
+  if (maxDepth <= 1) return 0;
+  i32 d = 1;
+  iteration_depth = d;
+  sel_depth = d + 1;
+  nodes++;
+  for (;;) {
+    SetEvalWindow(d);
+    root_move_index = 0;
+    i32 worst = MULTI_PV_OPEN_BOUND;
+    for (i32 i = 0; i < move_count; i++) {
+      root_move_index = i;
+      past_first_root_move = 0;
+      const i32 depth = MakeRootMove(i, d);
+      const bool completed = SearchRootMove(i, depth, &worst);
+      unmake_move();
+      if (!completed) return 0;
+      BubbleUp(i);
+      PrintUciMultiPv(i, BOUND_EXACT);
+    }
+    if (stop_search) return 0;
+    d++;
+    if (d >= maxDepth) return 0;
+    iteration_depth = d;
+    sel_depth = d + 1;
+    if (d > LAST_ITERATION) {
+      WaitWhilePondering();
+      return 0;
+    }
+    if (d > 3) poll_countdown = -1;
+    nodes++;
+    SortUnreported(multi_pv);
+  }
+}
