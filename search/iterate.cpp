@@ -73,8 +73,7 @@ static void Report(i32 bound) {
     PrintThinking(0);
 }
 
-// Root move i is made and its flags set; returns its depth for iteration d.
-static i32 MakeRootMove(i32 i, i32 d) {
+i32 MakeRootMove(i32 i, i32 d) {
   make_move(move_list[i].move, 1);
   search_stack[1].InCheck = root_checks[i];
   search_stack[0].Flags = root_checks[i] ? 1 : 0;
@@ -114,6 +113,33 @@ static void SortAlternatives() {
       if (root_scores[b] > root_scores[a]) SwapRootEntries(a, b);
 }
 
+// Re-search of the front root move after it failed high with *r: open upward
+// at once from mateResearch on, else first a window above *r and only when
+// that fails high too, open upward. Reports the exact result in root_scores[0];
+// false when the search was stopped.
+static bool ResearchFailHigh(i32* r, i32 d, i32 depth, i32 mateResearch, i32 window) {
+  if (*r >= mateResearch) {
+    *r = -SearchRootReply(-INFINITE_SCORE, -*r, depth);
+    if (stop_search) return false;
+  } else {
+    const i32 r2 = -SearchRootReply(-*r - window, -*r, depth);
+    if (stop_search) return false;
+    if (r2 >= *r + window) {
+      root_scores[0] = r2;
+      SetEvalWindow(d);
+      Report(BOUND_LOWER);
+      *r = -SearchRootReply(-INFINITE_SCORE, -r2, depth);
+      if (stop_search) return false;
+    } else {
+      *r = r2;
+    }
+  }
+  root_scores[0] = *r;
+  SetEvalWindow(d);
+  Report(BOUND_EXACT);
+  return true;
+}
+
 // Search of the first root move with the aspiration window; false when the
 // search was stopped. A stopped search's value is never used.
 static bool SearchFirstMove(i32 d, i32 depth, i32 delta, i32* repeat, i32* nextDelta) {
@@ -132,25 +158,7 @@ static bool SearchFirstMove(i32 d, i32 depth, i32 delta, i32* repeat, i32* nextD
     root_scores[0] = r;
     SetEvalWindow(d);
     Report(BOUND_LOWER);
-    if (r >= FIRST_MOVE_MATE_RESEARCH) {
-      r = -SearchRootReply(-INFINITE_SCORE, -r, depth);
-      if (stop_search) return false;
-    } else {
-      const i32 r2 = -SearchRootReply(-r - FIRST_MOVE_RESEARCH_WINDOW, -r, depth);
-      if (stop_search) return false;
-      if (r2 >= r + FIRST_MOVE_RESEARCH_WINDOW) {
-        root_scores[0] = r2;
-        SetEvalWindow(d);
-        Report(BOUND_LOWER);
-        r = -SearchRootReply(-INFINITE_SCORE, -r2, depth);
-        if (stop_search) return false;
-      } else {
-        r = r2;
-      }
-    }
-    root_scores[0] = r;
-    SetEvalWindow(d);
-    Report(BOUND_EXACT);
+    if (!ResearchFailHigh(&r, d, depth, FIRST_MOVE_MATE_RESEARCH, FIRST_MOVE_RESEARCH_WINDOW)) return false;
   } else if (r <= lo) {
     root_scores[0] = r;
     SetEvalWindow(d);
@@ -177,25 +185,7 @@ static bool SearchOtherMove(i32 i, i32 d, i32 depth, i32* best) {
   }
   MoveToFront(i, r);
   Report(BOUND_LOWER);
-  if (r >= OTHER_MOVE_MATE_RESEARCH) {
-    r = -SearchRootReply(-INFINITE_SCORE, -r, depth);
-    if (stop_search) return false;
-  } else {
-    const i32 r2 = -SearchRootReply(-r - OTHER_MOVE_RESEARCH_WINDOW, -r, depth);
-    if (stop_search) return false;
-    if (r2 >= r + OTHER_MOVE_RESEARCH_WINDOW) {
-      root_scores[0] = r2;
-      SetEvalWindow(d);
-      Report(BOUND_LOWER);
-      r = -SearchRootReply(-INFINITE_SCORE, -r2, depth);
-      if (stop_search) return false;
-    } else {
-      r = r2;
-    }
-  }
-  root_scores[0] = r;
-  SetEvalWindow(d);
-  Report(BOUND_EXACT);
+  if (!ResearchFailHigh(&r, d, depth, OTHER_MOVE_MATE_RESEARCH, OTHER_MOVE_RESEARCH_WINDOW)) return false;
   *best = r;
   return true;
 }

@@ -37,6 +37,10 @@ void SetEvalWindow(i32 iteration);
 // replying side: window and result in its view, depth in quarter plies.
 i32 SearchRootReply(i32 alpha, i32 beta, i32 depth);
 
+// Root move i is made with its check flags (ply 1); returns its depth in
+// quarter plies for iteration d.
+i32 MakeRootMove(i32 i, i32 d);
+
 // The book move as played: a pawn move to the last rank becomes a queen
 // promotion; 0 when the move is not legal in the position on the board.
 u32 AcceptBookMove(u32 bookMove);

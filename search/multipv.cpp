@@ -12,14 +12,6 @@
 #include "search/tables.h"
 #include "search/tt.h"
 
-// Root move i is made with its check flags; returns its depth for iteration d.
-static i32 MakeRootMove(i32 i, i32 d) {
-  make_move(move_list[i].move, 1);
-  search_stack[1].InCheck = root_checks[i];
-  search_stack[0].Flags = root_checks[i] ? 1 : 0;
-  return d * 4 + 2 + (root_checks[i] ? 4 : 0);
-}
-
 static void SwapRootEntries(i32 a, i32 b) {
   const ScoredMove m = move_list[a];
   move_list[a] = move_list[b];

@@ -1,5 +1,6 @@
 #include "search/think.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/board.h"
@@ -52,7 +53,10 @@ TimeAllocation AllocateTime(const ClockInput& clock) {
       cap = 7 * alloc < (usable >> 1) ? 7 * alloc : (usable >> 1);
     }
     if (clock.MovesOutOfBook < 2) alloc += alloc / 5;
-    if (alloc < MIN_ALLOCATION) alloc = MIN_ALLOCATION;
+    // The floor never takes more than a tenth of the usable clock: a long
+    // sudden-death game must not run its clock down on the floor alone.
+    const i64 floor = std::min<i64>(MIN_ALLOCATION, std::max<i64>(usable / 10, 0));
+    if (alloc < floor) alloc = floor;
     i64 hard = cap;
     if (7 * alloc < hard) hard = 7 * alloc;
     if ((usable >> 1) < hard) hard = usable >> 1;

@@ -1,7 +1,8 @@
 // Lines that arrive while the engine searches, driven through pipes.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,17 @@ TEST_F(SearchInput, StatusLineDescribesTheRunningSearch) {
   e.Send(".");
   std::vector<std::string> lines = LinesUntil(e, "stat01: ");
   ASSERT_TRUE(EndsWithPrefix(lines, "stat01: "));
-  std::smatch m;
+  // "stat01: time nodes depth movesleft 20 move"
   const std::string line = lines.back();
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("stat01: (\\d+) (\\d+) (\\d+) (\\d+) 20 [a-h][1-8][a-h][1-8]")))
+  unsigned long long time = 0, nodes = 0;
+  int depth = 0, left = 0, total = 0;
+  char move[8] = {0};
+  ASSERT_EQ(std::sscanf(line.c_str(), "stat01: %llu %llu %d %d %d %7s", &time, &nodes, &depth, &left, &total, move), 6)
       << line;
-  const int left = std::stoi(m[4].str());
+  EXPECT_EQ(total, 20) << line;
+  EXPECT_TRUE(std::strlen(move) == 4 && move[0] >= 'a' && move[0] <= 'h' && move[1] >= '1' && move[1] <= '8' &&
+              move[2] >= 'a' && move[2] <= 'h' && move[3] >= '1' && move[3] <= '8')
+      << line;
   EXPECT_GE(left, 1);
   EXPECT_LE(left, 20);
   e.Send("?");
