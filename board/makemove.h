@@ -14,7 +14,7 @@ struct GameHistoryEntry {
 };
 
 // The game plus the plies of a running search must fit in the history.
-inline constexpr i32 GAME_HISTORY_SIZE = 768;
+inline constexpr i32 GAME_HISTORY_SIZE = 1024;
 // Plies kept free for a search (its stack depth plus the legality tests made
 // at its deepest ply); callers that add moves to the game stop at GAME_PLY_LIMIT.
 inline constexpr i32 GAME_HISTORY_SEARCH_RESERVE = 208;

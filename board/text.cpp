@@ -174,12 +174,22 @@ static void RecordDoubleStep(i32 colour, i32 from, i32 to) {
   game_ply = 1;
 }
 
-void SetPositionFromFen(const char* text) {
-  ThreadBoard& b = thread_board;
-  last_score = 0;
-  last_score_side = 0;
-  game_ply = 0;
-  ClearBoard();
+// The fields of a FEN text as the reader takes them.
+struct FenFields {
+  i32 type[64];    // piece type on each square, PIECE_NONE for none
+  i32 colour[64];
+  bool overflow;   // a rank covered more than eight files (its extra men are not placed)
+  i32 side;
+  i32 rights;      // as written, before the test against the board
+  i32 ep_square;   // the square of the en-passant field, -1 for none
+};
+
+// Reads text into f. The end of the text ends the reading wherever it comes;
+// what has not been read keeps its default.
+static void ReadFen(const char* text, FenFields& f) {
+  for (i32 sq = 0; sq < 64; sq++) f.type[sq] = PIECE_NONE, f.colour[sq] = WHITE;
+  f.overflow = false;
+  f.ep_square = -1;
   const char* p = text;
 
   // Placement; men beyond the eighth file of a rank are skipped.
@@ -196,40 +206,68 @@ void SetPositionFromFen(const char* text) {
       file = 0;
     } else if (c >= '1' && c <= '8') {
       file += c - '0';
+      if (file > 8) f.overflow = true;
     } else {
       const i32 black_type = PieceTypeOfLetter(c);
       const i32 white_type = c >= 'A' && c <= 'Z' ? PieceTypeOfLetter(char(c - 'A' + 'a')) : PIECE_NONE;
       if (black_type == PIECE_NONE && white_type == PIECE_NONE) continue;
       if (file < 8) {
         const i32 sq = file + 8 * rank;
-        if (black_type != PIECE_NONE)
-          AddPiece(sq, BLACK, black_type);
-        else
-          AddPiece(sq, WHITE, white_type);
+        f.type[sq] = black_type != PIECE_NONE ? black_type : white_type;
+        f.colour[sq] = black_type != PIECE_NONE ? BLACK : WHITE;
+      } else {
+        f.overflow = true;
       }
       file++;
     }
   }
 
   while (*p == ' ') p++;
-  b.SideToMove = *p == 'w' ? WHITE : BLACK;
+  f.side = *p == 'w' ? WHITE : BLACK;
   if (*p) p++;
 
   while (*p == ' ') p++;
-  i32 rights = 0;
+  f.rights = 0;
   if (*p == '-') {
     p++;
   } else {
     for (; *p && *p != ' '; p++) {
-      if (*p == 'K') rights |= 1;
-      if (*p == 'Q') rights |= 2;
-      if (*p == 'k') rights |= 4;
-      if (*p == 'q') rights |= 8;
+      if (*p == 'K') f.rights |= 1;
+      if (*p == 'Q') f.rights |= 2;
+      if (*p == 'k') f.rights |= 4;
+      if (*p == 'q') f.rights |= 8;
     }
   }
 
   while (*p == ' ') p++;
+  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') f.ep_square = (p[0] - 'a') + 8 * (p[1] - '1');
+}
+
+// The double step that the en-passant field names: the rank of the square must
+// be the one the side to move captures on (6 for white, 3 for black); else -1.
+static i32 EnPassantStepTo(const FenFields& f) {
+  if (f.ep_square < 0) return -1;
+  if (RankOf(f.ep_square) != (f.side == WHITE ? 5 : 2)) return -1;
+  return f.side == WHITE ? f.ep_square - 8 : f.ep_square + 8;
+}
+
+void SetPositionFromFen(const char* text) {
+  FenFields f;
+  ReadFen(text, f);
+  ThreadBoard& b = thread_board;
+  last_score = 0;
+  last_score_side = 0;
+  game_ply = 0;
+  ClearBoard();
+  for (i32 rank = 7; rank >= 0; rank--)
+    for (i32 file = 0; file < 8; file++) {
+      const i32 sq = file + 8 * rank;
+      if (f.type[sq] != PIECE_NONE) AddPiece(sq, f.colour[sq], f.type[sq]);
+    }
+  b.SideToMove = f.side;
+
   // Rights that the king and rook placement cannot hold are dropped.
+  i32 rights = f.rights;
   if (b.KingSq[WHITE] != 4 || !(b.PieceBB[KING][WHITE] & SquareBit(4))) rights &= ~3;
   if (b.KingSq[BLACK] != 60 || !(b.PieceBB[KING][BLACK] & SquareBit(60))) rights &= ~12;
   if (!(b.PieceBB[ROOK][WHITE] & SquareBit(0))) rights &= ~2;
@@ -238,11 +276,43 @@ void SetPositionFromFen(const char* text) {
   if (!(b.PieceBB[ROOK][BLACK] & SquareBit(63))) rights &= ~4;
   b.CastlingFlags = rights;
 
-  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') {
-    const i32 e = (p[0] - 'a') + 8 * (p[1] - '1');
-    if (b.SideToMove == WHITE && p[1] == '6' && (b.PieceBB[PAWN][BLACK] & SquareBit(e - 8)))
-      RecordDoubleStep(BLACK, e + 8, e - 8);
-    else if (b.SideToMove == BLACK && p[1] == '3' && (b.PieceBB[PAWN][WHITE] & SquareBit(e + 8)))
-      RecordDoubleStep(WHITE, e - 8, e + 8);
+  // A double step is recorded when its pawn stands where it arrived.
+  const i32 to = EnPassantStepTo(f);
+  const i32 mover = ChangeSide(f.side);
+  if (to >= 0 && (b.PieceBB[PAWN][mover] & SquareBit(to))) RecordDoubleStep(mover, 2 * f.ep_square - to, to);
+}
+
+// Reasons a FEN text is refused: each would leave a record that the move
+// generators, make_move or the search cannot work with.
+static const char FEN_RANK_OVERFLOW[] = "a rank covers more than eight files";
+static const char FEN_KING_COUNT[] = "a side without exactly one king";
+static const char FEN_PAWN_ON_END_RANK[] = "a pawn on the first or last rank";
+static const char FEN_TOO_MANY_MEN[] = "more than 16 men of one side";
+static const char FEN_EN_PASSANT[] = "an en-passant square without its double step";
+
+static constexpr i32 MAX_MEN_PER_SIDE = 16;
+
+const char* FenRefusal(const char* text) {
+  FenFields f;
+  ReadFen(text, f);
+  if (f.overflow) return FEN_RANK_OVERFLOW;
+  i32 kings[2] = {0, 0}, men[2] = {0, 0};
+  for (i32 sq = 0; sq < 64; sq++) {
+    if (f.type[sq] == PIECE_NONE) continue;
+    men[f.colour[sq]]++;
+    if (f.type[sq] == KING) kings[f.colour[sq]]++;
+    if (f.type[sq] == PAWN && (RankOf(sq) == 0 || RankOf(sq) == 7)) return FEN_PAWN_ON_END_RANK;
   }
+  if (kings[WHITE] != 1 || kings[BLACK] != 1) return FEN_KING_COUNT;
+  if (men[WHITE] > MAX_MEN_PER_SIDE || men[BLACK] > MAX_MEN_PER_SIDE) return FEN_TOO_MANY_MEN;
+  // The pawn of the double step stands where it arrived; the square it passed
+  // and the one it came from are empty.
+  const i32 to = EnPassantStepTo(f);
+  if (to >= 0) {
+    const i32 from = 2 * f.ep_square - to;
+    if (f.type[to] != PAWN || f.colour[to] != ChangeSide(f.side) || f.type[f.ep_square] != PIECE_NONE ||
+        f.type[from] != PIECE_NONE)
+      return FEN_EN_PASSANT;
+  }
+  return nullptr;
 }

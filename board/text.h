@@ -25,5 +25,13 @@ u32 MoveFromText(const char* text);
 void AppendPositionText(const char* s);
 // FEN-like text of the position (no counters) plus MoveToText4 of a non-zero move.
 void WritePositionText(u32 move);
-// Replaces the position by the one the text describes; accepts any text.
+// Replaces the position by the one the text describes; accepts any text
+// (unknown characters are skipped, missing fields take their defaults, men
+// beyond the eighth file of a rank are not placed).
 void SetPositionFromFen(const char* text);
+
+// nullptr when SetPositionFromFen can take text for a game: otherwise the
+// reason it cannot (a rank of more than eight files, a side without exactly
+// one king or with more than 16 men, a pawn on the first or last rank, an
+// en-passant square without its double step). Touches nothing.
+const char* FenRefusal(const char* text);

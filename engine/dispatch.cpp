@@ -73,9 +73,11 @@ static void LevelCommand(i32 tokenCount) {
   }
 }
 
+// "loadfen" without FEN text changes nothing.
 static void LoadFenCommand() {
   const size_t length = std::strlen(command_line);
-  SetPositionFromFen(length > LOADFEN_TEXT_OFFSET ? command_line + LOADFEN_TEXT_OFFSET : "");
+  const char* fen = length > LOADFEN_TEXT_OFFSET ? command_line + LOADFEN_TEXT_OFFSET : "";
+  if (!IsBlankText(fen)) SetPositionReported(fen);
 }
 
 static void XboardCommand() {

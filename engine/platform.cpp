@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <csignal>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,6 +14,11 @@ static i64 MonotonicMilliseconds() {
 
 // Taken when the program's static data is initialised, i.e. at process start.
 static const i64 process_start_ms = MonotonicMilliseconds();
+
+void SetUpSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
+}
 
 i32 StdinReadable() {
   pollfd pfd;

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include "board/types.h"
 
+// A closed output pipe must not end the engine (writes then fail quietly),
+// and neither must the SIGINT that xboard interfaces send to an engine they
+// drive through pipes; at a terminal Ctrl-C still ends it.
+void SetUpSignals();
+
 // Non-zero when standard input can be read without blocking: bytes wait, or the
 // input has ended or failed (the read then reports that at once). Never blocks.
 i32 StdinReadable();

@@ -59,6 +59,7 @@ void PrintSettings() {
 }
 
 void StartUp() {
+  SetUpSignals();
   // Settings and state that take their start values before anything else.
   SetFirstSettingDefaults();
   ClearInputBuffer();

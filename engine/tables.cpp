@@ -19,7 +19,7 @@ u32 PawnHashEntryBytes() { return sizeof(PawnHashEntry); }
 u32 MegabytesToEntries(i32 megabytes, u32 entryBytes, u32 minEntries) {
   if (megabytes < 0) megabytes = 0;
   if (megabytes > MAX_TABLE_MEGABYTES) megabytes = MAX_TABLE_MEGABYTES;
-  u32 entries = u32(i32(megabytes * 1048576) / i32(entryBytes));
+  const u32 entries = u32(i64(megabytes) * 1048576 / i64(entryBytes));
   return entries < minEntries ? minEntries : entries;
 }
 

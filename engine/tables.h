@@ -10,8 +10,8 @@ inline constexpr u32 PAWN_HASH_SPARE_ENTRIES = 2;
 inline constexpr u32 EVAL_CACHE_SPARE_ENTRIES = 2;
 inline constexpr u32 REVERSIBLE_MOVE_TABLE_BYTES = 327680;
 
-// Sizes in megabytes beyond this are taken as this (the entry count is derived
-// from a 32-bit product).
+// Sizes in megabytes beyond this are taken as this, so that every entry and
+// byte count fits in 32 bits.
 inline constexpr i32 MAX_TABLE_MEGABYTES = 2047;
 // The smallest tables a size in megabytes can give: one bucket each.
 inline constexpr u32 TT_MIN_ENTRIES = 4;

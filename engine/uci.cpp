@@ -1,5 +1,6 @@
 #include "engine/uci.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +34,32 @@ static constexpr i32 MS_PER_CS = 10;
 // the mate: the search ends there when no mate was proven before.
 static constexpr i32 MATE_SEARCH_EXTRA_PLIES = 2;
 
+// Messages of refused position text and moves.
+static const char ILLEGAL_POSITION_TEXT[] = "Illegal position: %s";
+static const char UCI_ILLEGAL_MOVE_TEXT[] = "info string illegal move: %s\n";
+static const char UCI_GAME_FULL_TEXT[] = "info string game history full, move not played: %s\n";
+
+// A tablebase cache of at least one megabyte and at most what its 32-bit
+// byte count can hold.
+static i32 TablebaseCacheMegabytes(i32 megabytes) {
+  return megabytes < 1 ? 1 : megabytes > MAX_TABLE_MEGABYTES ? MAX_TABLE_MEGABYTES : megabytes;
+}
+
+// Aggressivity and Defensivity far beyond their announced 0..300 are still
+// taken, but not so far that the king-shelter products overflow.
+static constexpr i32 PERSONALITY_PERCENT_LIMIT = 10000;
+static i32 PersonalityPercent(i32 percent) {
+  return percent > PERSONALITY_PERCENT_LIMIT ? PERSONALITY_PERCENT_LIMIT
+         : percent < -PERSONALITY_PERCENT_LIMIT ? -PERSONALITY_PERCENT_LIMIT
+                                                : percent;
+}
+
 static i64 TokenValue(const char* token) { return std::strtoll(token, nullptr, 10); }
-static i32 TokenInt(const char* token) { return i32(std::strtol(token, nullptr, 10)); }
+// A number beyond 32 bits saturates, so that an absurd value stays absurd.
+static i32 TokenInt(const char* token) {
+  const i64 v = TokenValue(token);
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : i32(v);
+}
 
 bool PlayMoveIfRoom(u32 move) {
   if (game_ply >= GAME_PLY_LIMIT) return false;
@@ -94,23 +119,25 @@ void UciSetOption(i32 tokenCount) {
     if (MatchToken("Hash", tokens[3])) ClearTranspositionTable();
     return;
   }
-  if (tokenCount < 5 || !MatchToken("value", tokens[3])) return;
+  // A "value" without a value (the line may end in blanks, which make an
+  // empty token) sets nothing.
+  if (tokenCount < 5 || !MatchToken("value", tokens[3]) || tokens[4][0] == 0) return;
   const char* value = tokens[4];
   const i32 n = TokenInt(value);
   switch (option) {
     case 0:
-      aggressivity = n;
-      aggressivity_half = n / 2;
+      aggressivity = PersonalityPercent(n);
+      aggressivity_half = aggressivity / 2;
       break;
     case 1:
-      cowardice = n;
-      cowardice_half = n / 2;
+      cowardice = PersonalityPercent(n);
+      cowardice_half = cowardice / 2;
       break;
     case 2: multi_pv = n; break;
     case 3: SetHashSizeMb(n); break;
     case 4: SetPawnHashSizeMb(n); break;
     case 5:
-      if (use_egtb) SetTablebaseCacheSizeMb(n);
+      if (use_egtb) SetTablebaseCacheSizeMb(TablebaseCacheMegabytes(n));
       break;
     case 7:
       if (MatchToken("false", value))
@@ -137,28 +164,63 @@ void UciSetOption(i32 tokenCount) {
   }
 }
 
+// Under UCI a message for a person goes on an "info string" line.
+static void ReportToInterface(const char* text) {
+  std::printf("%s%s\n", uci_mode ? "info string " : "", text);
+  std::fflush(stdout);
+}
+
+bool SetPositionReported(const char* fen) {
+  const char* refusal = FenRefusal(fen);
+  if (refusal == nullptr) {
+    SetPositionFromFen(fen);
+    return true;
+  }
+  char text[INPUT_BUFFER_SIZE];
+  std::snprintf(text, sizeof text, ILLEGAL_POSITION_TEXT, refusal);
+  ReportToInterface(text);
+  return false;
+}
+
+bool IsBlankText(const char* text) {
+  while (*text == ' ') text++;
+  return *text == 0;
+}
+
 void UciPosition(i32 tokenCount) {
   if (tokenCount < 2) return;
-  last_best_move = 0;
-  ponder_search = 0;  // a pending best move belongs to the position left behind
   if (MatchToken("startpos", tokens[1])) {
     NewGame();
   } else if (MatchToken("fen", tokens[1])) {
     char key[4] = {};
     std::strncpy(key, tokens[1], 3);
     const char* at = std::strstr(command_line, key);
-    if (at != nullptr) {
-      const size_t rest = std::strlen(at);
-      SetPositionFromFen(rest > 4 ? at + 4 : "");
-    }
+    const char* fen = at != nullptr && std::strlen(at) > 4 ? at + 4 : "";
+    // Without FEN text, and when the text is refused, the position stays and
+    // so do the moves played on it: nothing of the line applies.
+    if (IsBlankText(fen) || !SetPositionReported(fen)) return;
   }
+  last_best_move = 0;
+  ponder_search = 0;  // a pending best move belongs to the position left behind
   if (tokenCount <= 3) return;
   i32 i = 2;
   while (i < tokenCount && !MatchToken("moves", tokens[i])) i++;
+  // The list stops at the first token that cannot be played, so that the
+  // engine never searches a position other than the interface's without
+  // saying so.
   for (i++; i < tokenCount; i++) {
-    if (!IsMoveText(tokens[i])) continue;
-    const u32 m = MoveFromText(tokens[i]);
-    if (IsLegalMove(m)) PlayMoveIfRoom(m);
+    if (tokens[i][0] == 0) continue;  // the empty token after trailing blanks
+    const u32 m = IsMoveText(tokens[i]) ? MoveFromText(tokens[i]) : 0;
+    const char* refusal = nullptr;
+    if (m == 0 || !IsLegalMove(m))
+      refusal = UCI_ILLEGAL_MOVE_TEXT;
+    else if (!PlayMoveIfRoom(m))
+      refusal = UCI_GAME_FULL_TEXT;
+    if (refusal != nullptr) {
+      std::printf(refusal, tokens[i]);
+      std::fflush(stdout);
+      return;
+    }
   }
 }
 

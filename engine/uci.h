@@ -24,3 +24,10 @@ void StartEngineTurn();
 // Plays a move of the interface when the game history has room for it;
 // false (nothing played) otherwise.
 bool PlayMoveIfRoom(u32 move);
+
+// Sets the position from FEN text; a refused text is reported ("Illegal
+// position: ...", under UCI on an "info string" line) and changes nothing.
+bool SetPositionReported(const char* fen);
+
+// Whether text holds nothing but blanks.
+bool IsBlankText(const char* text);

@@ -201,7 +201,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
 
   if (ply > sel_depth) sel_depth = ply;
 
-  if (--poll_countdown < 0 && PollMustStop()) return 0;
+  if ((--poll_countdown < 0 || InputArrived()) && PollMustStop()) return 0;
 
   // Material exits.
   const i32 PW = board.PieceMaterial[WHITE], PB = board.PieceMaterial[BLACK];

@@ -200,7 +200,8 @@ TEST_F(Xboard, IllegalAndMalformedMoveLines) {
 TEST_F(Xboard, MovesBeyondTheGameHistoryAreRefused) {
   e.Send("force");
   std::string batch;
-  for (int i = 0; i < 140; i++) batch += "g1f3\ng8f6\nf3g1\nf6g8\n";  // 560 plies
+  static_assert(GAME_PLY_LIMIT % 4 == 0);
+  for (int i = 0; i < GAME_PLY_LIMIT / 4; i++) batch += "g1f3\ng8f6\nf3g1\nf6g8\n";
   e.SendRaw(batch);
   EXPECT_TRUE(Sync(e).empty());
   e.Send("g1f3");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/makemove.h"
 #include "tests/protocol_util.h"
 
 using namespace protocol_test;
@@ -80,19 +81,23 @@ TEST(UciPosition, StartposAndFenWithMoves) {
   struct Case {
     const char* command;
     std::vector<std::string> board;
+    std::vector<std::string> messages;
   };
   const std::vector<Case> cases = {
       {"position startpos moves e2e4 e7e5",
        {"*R*N*B*Q*K*B*N*R", "*P*P*P*P .*P*P*P", " . . . . . . . .", " . . . .*P . . .", " . . . . P . . .",
-        " . . . . . . . .", " P P P P . P P P", " R N B Q K B N R"}},
-      // The second e2e4 is illegal and skipped; later moves are still tried.
+        " . . . . . . . .", " P P P P . P P P", " R N B Q K B N R"},
+       {}},
+      // The second e2e4 is illegal: the list stops there, and says so.
       {"position startpos moves e2e4 e2e4 g8f6",
-       {"*R*N*B*Q*K*B .*R", "*P*P*P*P*P*P*P*P", " . . . . .*N . .", " . . . . . . . .", " . . . . P . . .",
-        " . . . . . . . .", " P P P P . P P P", " R N B Q K B N R"}},
+       {"*R*N*B*Q*K*B*N*R", "*P*P*P*P*P*P*P*P", " . . . . . . . .", " . . . . . . . .", " . . . . P . . .",
+        " . . . . . . . .", " P P P P . P P P", " R N B Q K B N R"},
+       {"info string illegal move: e2e4"}},
       {"position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 e8d7 junk e1e2",
        {" . . . . . . . .", " . . .*K . . . .", " . . . . . . . .", " . . . . . . . .", " . . . . P . . .",
-        " . . . . . . . .", " . . . . K . . .", " . . . . . . . ."}},
-      {"position startpos", kStartBoard},
+        " . . . . . . . .", " . . . . . . . .", " . . . . K . . ."},
+       {"info string illegal move: junk"}},
+      {"position startpos", kStartBoard, {}},
   };
   E2eEngine e;
   ASSERT_TRUE(StartEngine(e));
@@ -101,6 +106,7 @@ TEST(UciPosition, StartposAndFenWithMoves) {
   for (const Case& c : cases) {
     e.Send("position fen 8/8/8/8/8/8/8/K6k w - - 0 1");  // something else first
     e.Send(c.command);
+    EXPECT_EQ(Sync(e), c.messages) << c.command;
     EXPECT_EQ(Board(e), c.board) << c.command;
   }
 }
@@ -111,8 +117,10 @@ TEST(UciPosition, AGameLongerThanTheHistoryIsCutAndStillSearched) {
   e.Send("uci");
   ASSERT_TRUE(e.ReadUntil("uciok"));
   std::string line = "position startpos moves";
-  for (int i = 0; i < 160; i++) line += " g1f3 g8f6 f3g1 f6g8";  // 640 plies
+  static_assert(GAME_PLY_LIMIT % 4 == 0);
+  for (int i = 0; i < GAME_PLY_LIMIT / 4 + 10; i++) line += " g1f3 g8f6 f3g1 f6g8";
   e.Send(line);
+  EXPECT_EQ(Sync(e), std::vector<std::string>{"info string game history full, move not played: g1f3"});
   e.Send("go depth 1");
   std::vector<std::string> lines = LinesUntil(e, "bestmove");
   ASSERT_TRUE(EndsWithPrefix(lines, "bestmove")) << e.Transcript();
