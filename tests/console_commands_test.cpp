@@ -136,6 +136,7 @@ TEST_F(Console, EpdEvaluationWritesOutEpd) {
   e.WriteFile("positions.epd",
               "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;\n"
               "4k3/8/8/8/8/8/8/R3K3 b - -\n"
+              "8/8/8/8/8/8/8/R3K3 w - -\n"  // no black king: not evaluated
               "last line without its end");
   EXPECT_TRUE(Run("epdevl positions.epd").empty());
   const std::string out = e.ReadFile("out.epd");
@@ -179,6 +180,13 @@ TEST_F(Console, PgnEvalPlaysThroughTheGames) {
   EXPECT_EQ(Board(e), (std::vector<std::string>{" . . . . . . . .", " . . .*K . . . .", " . . . . . . . .",
                                                 " . . . . . . . .", " . . . . P . . .", " . . . . . . . .",
                                                 " . . . . K . . .", " . . . . . . . ."}));
+  // A game whose set-up has no white king is refused: its moves are not played
+  // (the board stays at the new game that starts each game).
+  e.WriteFile("c:/work/source.pgn", "[Event \"three\"]\n[FEN \"4k3/8/8/8/8/8/4P3/8 w - - 0 1\"]\n\n1. e4 *\n");
+  std::vector<std::string> refused = Run("pgneval");
+  ASSERT_FALSE(refused.empty());
+  EXPECT_TRUE(StartsWith(refused.back(), "Illegal position: ")) << refused.back();
+  EXPECT_EQ(Board(e)[6], " P P P P P P P P");
   e.WriteFile("c:/work/source.pgn", "[Event \"bad\"]\n\n1. Nbd7xe5c3d4g6h7 *\n");
   e.Send("pgneval");
   std::vector<std::string> lines = LinesUntil(e, "Error parsing move");

@@ -24,6 +24,8 @@ void EvaluateEpdFile(const char* path) {
     // A last line without a line end is not evaluated.
     if (std::feof(in)) break;
     line[std::strcspn(line, "\r\n")] = 0;
+    // A text that would corrupt the position is not evaluated.
+    if (FenRefusal(line) != nullptr) continue;
     SetPositionFromFen(line);
     root_side = thread_board.SideToMove;
     i32 score = -INFINITE_SCORE;

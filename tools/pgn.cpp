@@ -117,7 +117,15 @@ struct PgnReader {
     text[n] = 0;
     if (strncasecmp(text, "FEN", 3) == 0) {
       const char* value = std::strchr(text, '"');
-      if (value != nullptr) SetPositionFromFen(value + 1);
+      if (value == nullptr) return;
+      // A set-up that would corrupt the position ends the game's moves here.
+      const char* why = FenRefusal(value + 1);
+      if (why != nullptr) {
+        std::printf("\nIllegal position: %s...\n", why);
+        error = 1;
+        return;
+      }
+      SetPositionFromFen(value + 1);
     }
   }
 
