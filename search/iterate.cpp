@@ -94,24 +94,6 @@ static void MoveToFront(i32 i, i32 r) {
   root_scores[0] = r;
 }
 
-static void SwapRootEntries(i32 a, i32 b) {
-  const ScoredMove m = move_list[a];
-  move_list[a] = move_list[b];
-  move_list[b] = m;
-  const i32 s = root_scores[a];
-  root_scores[a] = root_scores[b];
-  root_scores[b] = s;
-  const i32 c = root_checks[a];
-  root_checks[a] = root_checks[b];
-  root_checks[b] = c;
-}
-
-// The alternatives in the order of how close they came to the best.
-static void SortAlternatives() {
-  for (i32 a = 1; a < move_count - 1; a++)
-    for (i32 b = a + 1; b < move_count; b++)
-      if (root_scores[b] > root_scores[a]) SwapRootEntries(a, b);
-}
 
 // Re-search of the front root move after it failed high with *r: open upward
 // at once from mateResearch on, else first a window above *r and only when
@@ -223,7 +205,7 @@ static bool RootPass(i32 d, i32 delta, i32* repeat, i32* nextDelta) {
     if (!completed) return false;
     if (i == 0) {
       best = root_scores[0];
-      if (move_count > 2) SortAlternatives();
+      if (move_count > 2) SortRootEntries(1);  // the alternatives, by how close they came
     }
   }
   return true;
@@ -246,13 +228,7 @@ static void MarkPonderMiss() {
   }
 }
 
-i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
-  // Several lines are a UCI request; their printers speak UCI only.
-  if (multi_pv > 1 && uci_mode) return SearchMultiPv(maxDepth);
-  last_best_move = 0;
-  if (!own_book) useBook = 0;
-
-  PrepareOrderingTables(target_time);
+void StartSearchCounters(i32 maxDepth) {
   info_countdown = INFO_NPS_NODE_SPAN / poll_interval;
   hash_generation++;
   hash_used = 0;
@@ -265,6 +241,16 @@ i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
   nodes = 0;
   move_count = 0;
   book_move_played = 0;
+}
+
+i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
+  // Several lines are a UCI request; their printers speak UCI only.
+  if (multi_pv > 1 && uci_mode) return SearchMultiPv(maxDepth);
+  last_best_move = 0;
+  if (!own_book) useBook = 0;
+
+  PrepareOrderingTables(target_time);
+  StartSearchCounters(maxDepth);
   awaiting_ponder_hit = (pondering && !ponder_move_search) || ponder_search;
 
   if (book_loaded && useBook && search_moves_count == 0 && time_left != INFINITE_TIME_LEFT) {

@@ -37,6 +37,10 @@ void SetEvalWindow(i32 iteration);
 // replying side: window and result in its view, depth in quarter plies.
 i32 SearchRootReply(i32 alpha, i32 beta, i32 depth);
 
+// Start of a search: a new table generation, cleared node, hit and table-use
+// counts, the root side and ply, the poll and info countdowns, an empty list.
+void StartSearchCounters(i32 maxDepth);
+
 // Root move i is made with its check flags (ply 1); returns its depth in
 // quarter plies for iteration d.
 i32 MakeRootMove(i32 i, i32 d);

@@ -12,28 +12,9 @@
 #include "search/tables.h"
 #include "search/tt.h"
 
-static void SwapRootEntries(i32 a, i32 b) {
-  const ScoredMove m = move_list[a];
-  move_list[a] = move_list[b];
-  move_list[b] = m;
-  const i32 s = root_scores[a];
-  root_scores[a] = root_scores[b];
-  root_scores[b] = s;
-  const i32 c = root_checks[a];
-  root_checks[a] = root_checks[b];
-  root_checks[b] = c;
-}
-
 // Entry i rises past every entry above it that scores lower.
 static void BubbleUp(i32 i) {
   for (i32 j = i; j > 0 && root_scores[j - 1] < root_scores[j]; j--) SwapRootEntries(j - 1, j);
-}
-
-// The moves outside the reported lines, by the bounds of their last tests.
-static void SortUnreported(i32 first) {
-  for (i32 a = first; a < move_count - 1; a++)
-    for (i32 b = a + 1; b < move_count; b++)
-      if (root_scores[b] > root_scores[a]) SwapRootEntries(a, b);
 }
 
 // Search of root move i (on the board) in iteration d. A reported line gets
@@ -73,18 +54,7 @@ static bool SearchRootMove(i32 i, i32 depth, i32* worst) {
 i32 SearchMultiPv(i32 maxDepth) {
   AgeHistory();
   ShiftKillers();
-  info_countdown = INFO_NPS_NODE_SPAN / poll_interval;
-  hash_used = 0;
-  tb_hits = 0;
-  hash_generation++;
-  root_side = thread_board.SideToMove;
-  root_game_ply = game_ply;
-  search_kind = maxDepth;
-  poll_countdown = poll_interval;
-  past_first_root_move = 0;
-  nodes = 0;
-  move_count = 0;
-  book_move_played = 0;
+  StartSearchCounters(maxDepth);
   last_best_move = 0;
   search_stack[0].Flags = 0;
 
@@ -125,6 +95,6 @@ i32 SearchMultiPv(i32 maxDepth) {
     }
     if (d > 3) poll_countdown = -1;
     nodes++;
-    SortUnreported(multi_pv);
+    SortRootEntries(multi_pv);  // the moves outside the reported lines, by their last bounds
   }
 }

@@ -251,3 +251,21 @@ u32 FindRootMove(u32 move) {
   }
   return 0;
 }
+
+void SwapRootEntries(i32 a, i32 b) {
+  const ScoredMove m = move_list[a];
+  move_list[a] = move_list[b];
+  move_list[b] = m;
+  const i32 s = root_scores[a];
+  root_scores[a] = root_scores[b];
+  root_scores[b] = s;
+  const i32 c = root_checks[a];
+  root_checks[a] = root_checks[b];
+  root_checks[b] = c;
+}
+
+void SortRootEntries(i32 first) {
+  for (i32 a = first; a < move_count - 1; a++)
+    for (i32 b = a + 1; b < move_count; b++)
+      if (root_scores[b] > root_scores[a]) SwapRootEntries(a, b);
+}

@@ -26,6 +26,13 @@ i32 PrepareRootMoves(i32* startDepth);
 // the from- and to-square and promotion of move, or 0.
 u32 FindRootMove(u32 move);
 
+// Root entries a and b (move, score and check flag) change places.
+void SwapRootEntries(i32 a, i32 b);
+
+// Root entries first .. move_count - 1 in descending order of score, by
+// selection with swaps (entries of equal score may change places).
+void SortRootEntries(i32 first);
+
 // 1 while the search runs on a predicted move of the opponent that has not
 // been played: results of that position are not announced.
 i32 PonderingOnPrediction();

@@ -62,18 +62,23 @@ struct PasserTerms {
   i32 swap_side_valid;
 };
 
-inline PasserTerms RunPassedPawns(const std::string& fen) {
+// Sets the position and clears the evaluation record as Evaluate does first.
+inline void EvalSetFenFresh(const std::string& fen) {
   EvalSetFen(fen);
   EvalInfo& ei = thread_eval_info;
   std::memset(&ei.score, 0, offsetof(EvalInfo, scale_trace) + sizeof(ei.scale_trace) - offsetof(EvalInfo, score));
   ei.scale_trace = SCALE_TRACE_START;
   ei.swap_side_valid = 1;
   ei.cacheable = 1;
+}
+
+inline PasserTerms RunPassedPawns(const std::string& fen) {
+  EvalSetFenFresh(fen);
   i32 opening = 0, endgame = 0;
   EvaluatePawnStructure(&opening, &endgame);
   PasserTerms t{};
   t.score = EvaluatePassedPawns(0, t.side_opening, t.side_endgame);
-  t.swap_side_valid = ei.swap_side_valid;
+  t.swap_side_valid = thread_eval_info.swap_side_valid;
   return t;
 }
 

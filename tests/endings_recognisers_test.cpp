@@ -16,12 +16,7 @@ struct EndingRun {
 };
 
 EndingRun RunEnding(const std::string& fen, i32 cell = -INFINITE_SCORE) {
-  EvalSetFen(fen);
-  EvalInfo& ei = thread_eval_info;
-  std::memset(&ei.score, 0, offsetof(EvalInfo, scale_trace) + sizeof(ei.scale_trace) - offsetof(EvalInfo, score));
-  ei.scale_trace = SCALE_TRACE_START;
-  ei.swap_side_valid = 1;
-  ei.cacheable = 1;
+  EvalSetFenFresh(fen);
   EndingRun r{};
   r.cell = cell;
   r.returned = EvaluateEnding(&r.cell, INFINITE_SCORE, &r.done);
@@ -263,23 +258,7 @@ TEST_F(EndingsRecognisers, KingAndPawnFollowsTheBitbase) {
           board[pawn] = 'P';
           board[wk] = 'K';
           board[bk] = 'k';
-          std::string fen;
-          for (i32 r = 7; r >= 0; r--) {
-            i32 empty = 0;
-            for (i32 f = 0; f < 8; f++) {
-              const char c = board[8 * r + f];
-              if (c == '.') {
-                empty++;
-                continue;
-              }
-              if (empty) fen += char('0' + empty);
-              empty = 0;
-              fen += c;
-            }
-            if (empty) fen += char('0' + empty);
-            if (r) fen += '/';
-          }
-          fen += stm == WHITE ? " w - - 0 1" : " b - - 0 1";
+          const std::string fen = BoardToFen(board, stm);
           const i32 v = EvalFull(fen);
           const i32 won = ProbePawnBitbaseB(stm, pawn, wk, bk, nullptr);
           const i32 value = (100 * RankOf(pawn) - 100) / 2 + eval_weights.unstoppable_passer;

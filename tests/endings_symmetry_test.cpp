@@ -152,23 +152,7 @@ std::string RandomEndingFen(std::mt19937& rng) {
   for (i32 i = 0; i < pawns; i++) board[free_square(8, 55)] = rng() % 2 ? 'P' : 'p';
   const i32 pieces = i32(rng() % 3);
   for (i32 i = 0; i < pieces; i++) board[free_square(0, 63)] = "NBRQnbrq"[rng() % 8];
-  std::string fen;
-  for (i32 r = 7; r >= 0; r--) {
-    i32 empty = 0;
-    for (i32 f = 0; f < 8; f++) {
-      const char c = board[8 * r + f];
-      if (c == '.') {
-        empty++;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (r) fen += '/';
-  }
-  return fen + (rng() % 2 ? " w - - 0 1" : " b - - 0 1");
+  return BoardToFen(board, rng() % 2 ? BLACK : WHITE);
 }
 
 // Which listed rule may explain a difference d between fen and its mirror.

@@ -58,3 +58,23 @@ std::string MirrorFen(const std::string& fen) {
   for (size_t i = 4; i < fields.size(); i++) out += " " + fields[i];
   return out;
 }
+
+std::string BoardToFen(const std::string& board, i32 sideToMove) {
+  std::string fen;
+  for (i32 r = 7; r >= 0; r--) {
+    i32 empty = 0;
+    for (i32 f = 0; f < 8; f++) {
+      const char c = board[8 * r + f];
+      if (c == '.') {
+        empty++;
+        continue;
+      }
+      if (empty) fen += char('0' + empty);
+      empty = 0;
+      fen += c;
+    }
+    if (empty) fen += char('0' + empty);
+    if (r) fen += '/';
+  }
+  return fen + (sideToMove == WHITE ? " w - - 0 1" : " b - - 0 1");
+}

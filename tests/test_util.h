@@ -16,5 +16,9 @@ inline i32 Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); 
 // Coordinate text of a move ("e2e4", "e7e8q").
 std::string MoveText(Move m);
 
+// FEN of a board given as 64 letters from a1 to h8 ('.' empty, "PNBRQK" white,
+// "pnbrqk" black) with side to move, no castling, no en passant.
+std::string BoardToFen(const std::string& board, i32 sideToMove);
+
 // The same position with colours swapped and the board flipped top to bottom.
 std::string MirrorFen(const std::string& fen);
