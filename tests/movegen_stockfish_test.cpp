@@ -76,6 +76,7 @@ struct Stockfish {
 
 struct Sample {
   std::string command;              // "position fen ... moves ..."
+  std::string fen;                  // our FEN text of the position
   std::map<std::string, u64> ours;  // move text -> perft(1) after it
 };
 
@@ -115,6 +116,8 @@ TEST(MovegenOracle, RandomPlayMatchesStockfish) {
       for (i32 plyNo = 0; plyNo <= kMaxPlies; plyNo++) {
         Sample s;
         s.command = std::string("position fen ") + fen + (moves.empty() ? "" : " moves" + moves) + "\n";
+        WritePositionText(0);
+        s.fen = position_text;
         s.ours = Divide2();
         samples.push_back(s);
         GenerateLegalMoves(0);
@@ -127,6 +130,14 @@ TEST(MovegenOracle, RandomPlayMatchesStockfish) {
     }
   }
   ASSERT_GE(samples.size(), 1000u);
+
+  // Our FEN text reads back into the same position: same text, same moves.
+  for (const Sample& sample : samples) {
+    SetFen(sample.fen.c_str());
+    WritePositionText(0);
+    ASSERT_EQ(std::string(position_text), sample.fen);
+    ASSERT_EQ(Divide2(), sample.ours) << sample.fen;
+  }
 
   Stockfish sf;
   ASSERT_TRUE(sf.Start());
@@ -141,9 +152,12 @@ TEST(MovegenOracle, RandomPlayMatchesStockfish) {
   for (size_t first = 0; first < samples.size(); first += kBatch) {
     const size_t last = std::min(samples.size(), first + kBatch);
     std::string batch;
-    for (size_t i = first; i < last; i++) batch += samples[i].command + "go perft 2\n";
+    // Each position twice: from its start and moves, and from our FEN text of it.
+    for (size_t i = first; i < last; i++)
+      batch += samples[i].command + "go perft 2\nposition fen " + samples[i].fen + "\ngo perft 2\n";
     sf.Send(batch);
-    for (size_t i = first; i < last; i++) {
+    for (size_t k = 2 * first; k < 2 * last; k++) {
+      const size_t i = k / 2;
       std::map<std::string, u64> theirs;
       bool ended = false;
       while (sf.ReadLine(&line)) {
@@ -162,12 +176,12 @@ TEST(MovegenOracle, RandomPlayMatchesStockfish) {
           if (!theirs.count(m) || theirs[m] != n) diff << " ours " << m << "=" << n;
         for (const auto& [m, n] : theirs)
           if (!samples[i].ours.count(m)) diff << " missing " << m << "=" << n;
-        ADD_FAILURE() << samples[i].command << diff.str();
+        ADD_FAILURE() << (k % 2 ? "position fen " + samples[i].fen + "\n" : samples[i].command) << diff.str();
       }
     }
   }
   sf.Stop();
-  EXPECT_EQ(mismatches, 0u) << "of " << samples.size() << " positions";
+  EXPECT_EQ(mismatches, 0u) << "of " << 2 * samples.size() << " position texts";
 }
 
 }  // namespace
