@@ -14,6 +14,7 @@
 #include "engine/startup.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/think.h"
 
 // Characters of the number after "time" that are looked at.
 static constexpr i32 TIME_DIGITS_MAX = 19;
@@ -84,6 +85,7 @@ static i32 HandleSearchLine() {
   }
   if (MatchToken("ponderhit", line)) {
     ponder_search = 0;
+    SetTimeLimits();  // from the clock that holds now
     return 0;
   }
   if (MatchToken("undo", line)) {
@@ -187,6 +189,7 @@ static i32 HandleSearchLine() {
       return 1;
     }
     pondering = 0;  // ponder hit: the search goes on as the engine's own
+    SetTimeLimits();  // from the clock that holds now
     return 1;
   }
   return 0;  // dropped

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/check_input.h"
 #include "engine/input.h"
 #include "search/iterate.h"
 #include "search/think.h"
@@ -105,6 +106,25 @@ TEST_F(RootTurn, PonderHitTakesTheClockOfTheMoment) {
   const ClockInput clock{300, 0, 0, 0, 0, 1, 2, material_table[thread_board.MaterialIndex].TimeScale};
   EXPECT_EQ(target_time, AllocateTime(clock).TargetTime);
   EXPECT_LT(target_time, longTarget);
+  EXPECT_EQ(max_time, AllocateTime(clock).MaxTime);
+  input_buffer[0] = 0;
+}
+
+// The input handler itself takes the new limits at the moment of the hit,
+// before the search reaches its next root move.
+TEST_F(RootTurn, PonderhitLineSetsTheLimitsAtOnce) {
+  RootSetFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  uci_mode = 1;
+  moves_out_of_book = 2;
+  time_left = 100000;
+  SetTimeLimits();
+  ponder_search = 1;
+  time_left = 300;
+  std::strcpy(input_buffer, "ponderhit\n");
+  CheckInput();
+  EXPECT_EQ(ponder_search, 0);
+  const ClockInput clock{300, 0, 0, 0, 0, 1, 2, material_table[thread_board.MaterialIndex].TimeScale};
+  EXPECT_EQ(target_time, AllocateTime(clock).TargetTime);
   EXPECT_EQ(max_time, AllocateTime(clock).MaxTime);
   input_buffer[0] = 0;
 }
