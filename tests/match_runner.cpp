@@ -1,6 +1,8 @@
 #include "tests/match_runner.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -727,15 +729,29 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
   return ok;
 }
 
+int VornalithWorstMarginMs(const MatchSummary& s) {
+  int worst = INT_MAX;
+  for (const MatchGame& g : s.records) {
+    const size_t own = g.vornalith_white ? 0 : 1;
+    for (size_t i = own; i < g.clock_ms.size() && i < g.took_ms.size(); i += 2) {
+      if (g.clock_ms[i] == 0 && g.took_ms[i] == 0) continue;  // an opening move
+      worst = std::min(worst, g.clock_ms[i] - g.took_ms[i]);
+    }
+  }
+  return worst;
+}
+
 std::string MatchSummaryText(const MatchSummary& s) {
-  char text[400];
+  char text[480];
+  const int worst = VornalithWorstMarginMs(s);
   std::snprintf(text, sizeof(text),
                 "games %d: Vornalith +%d =%d -%d; illegal moves %d (Vornalith %d, Stockfish %d); "
                 "time losses %d (Vornalith %d, Stockfish %d); crashes %d (Vornalith %d, Stockfish %d); "
-                "arbiter failures %d",
+                "arbiter failures %d; Vornalith's worst clock margin %s ms",
                 s.games, s.wins, s.draws, s.losses, s.illegal_moves[0] + s.illegal_moves[1], s.illegal_moves[0],
                 s.illegal_moves[1], s.time_losses[0] + s.time_losses[1], s.time_losses[0], s.time_losses[1],
-                s.crashes[0] + s.crashes[1], s.crashes[0], s.crashes[1], s.arbiter_failures);
+                s.crashes[0] + s.crashes[1], s.crashes[0], s.crashes[1], s.arbiter_failures,
+                worst == INT_MAX ? "-" : std::to_string(worst).c_str());
   return text;
 }
 

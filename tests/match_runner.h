@@ -125,7 +125,13 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
 MatchEnd MatchJudgeMoves(const std::string& arbiter_path, const std::vector<std::string>& moves, int* result,
                          std::string* why);
 
-// One line: games, W/D/L, illegal moves, time losses, crashes, arbiter failures.
+// Vornalith's smallest clock left after any of its own moves, in milliseconds
+// (its clock before the move minus the time the move took; negative for an
+// overstep); INT_MAX when it made no move.
+int VornalithWorstMarginMs(const MatchSummary& summary);
+
+// One line: games, W/D/L, illegal moves, time losses, crashes, arbiter
+// failures and Vornalith's worst clock margin.
 std::string MatchSummaryText(const MatchSummary& summary);
 
 // Monotonic clock in microseconds.
