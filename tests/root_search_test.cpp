@@ -124,6 +124,32 @@ TEST_F(RootSearch, SingleLegalMoveIsNotSearched) {
   EXPECT_EQ(iteration_depth, ROOT_NO_HASH_ITERATION);
 }
 
+// A one-move searchmoves list is searched like any other root list; a longer
+// list that leaves a single legal move is not searched at all.
+TEST_F(RootSearch, SearchMovesWithOneAllowedMove) {
+  struct Case {
+    std::vector<const char*> listed;
+    bool searched;
+  };
+  const Case cases[] = {{{"e2e4"}, true}, {{"e2e4", "e2e5"}, false}, {{"g1f3", "g1g3"}, false}};
+  for (const Case& c : cases) {
+    ResetRootTestState();
+    RootSetFen(ROOT_START_FEN);
+    search_moves_count = 0;
+    for (const char* text : c.listed) search_moves[search_moves_count++] = MoveFromText(text);
+    ASSERT_EQ(IterativeDeepening(4, 1), 0) << c.listed[0];
+    EXPECT_EQ(move_count, 1) << c.listed[0];
+    EXPECT_EQ(RootMoveText(move_list[0].move), c.listed[0]);
+    if (c.searched) {
+      EXPECT_GT(nodes, 0u) << c.listed[0];
+      EXPECT_EQ(iteration_depth, 3) << c.listed[0];
+    } else {
+      EXPECT_EQ(nodes, 0u) << c.listed[0];
+      EXPECT_EQ(iteration_depth, ROOT_NO_HASH_ITERATION) << c.listed[0];
+    }
+  }
+}
+
 // Root entries that would let the timed search start past its last iteration:
 // a tablebase value (no move) and a very deep exact result. The search still
 // runs (here until its node limit).
