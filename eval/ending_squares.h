@@ -49,6 +49,14 @@ inline bool AllPawnsBlocked(i32 colour) {
   return (fronts & ~AllMen()) == 0;
 }
 
+// Every pawn of colour has a pawn of either colour directly in front of it (a
+// pawn stopped by a king or a piece does not count).
+inline bool AllPawnsBlockedByPawns(i32 colour) {
+  u64 pawns = thread_board.PieceBB[PAWN][colour];
+  u64 fronts = colour == WHITE ? pawns << 8 : pawns >> 8;
+  return (fronts & ~AllPawns()) == 0;
+}
+
 // Pawn bitbase probes from the side of a pawn of colour: a BLACK pawn is looked
 // up with every square turned (63 - s); the side-to-move argument is 0 when the
 // pawn's colour is to move. exact is cleared when the result depends on the mover.

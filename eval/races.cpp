@@ -114,9 +114,9 @@ i32 RacePawnEndingPasser(PasserRace* race, i32 c, i32 s, i32 score) {
     after_race_test = true;
   }
 
-  // King-and-pawn bonus while every enemy pawn is blocked.
+  // King-and-pawn bonus while every enemy pawn is blocked by a pawn.
   if (b.PieceBB[PAWN][e] && ei.pawn_entry.PassedVector[e] == 0 && (ahead & b.PieceBB[PAWN][c]) == 0 &&
-      ProbeKpk(c, s, own_king, enemy_king, &ei.swap_side_valid) && AllPawnsBlocked(e))
+      ProbeKpk(c, s, own_king, enemy_king, &ei.swap_side_valid) && AllPawnsBlockedByPawns(e))
     score += sign * kpk_passer_bonus[BlackTableIndex(c, s)];
   if (after_race_test) ei.swap_side_valid = 0;
   return score;

@@ -153,6 +153,12 @@ TEST_F(EndingsPassed, KingAndPawnBonusWithEnemyPawnsBlocked) {
   // An enemy pawn that can still move: no bonus.
   const PasserTerms free_pawn = RunPassedPawns("4k3/8/3K4/p3P3/8/8/8/8 w - - 0 1");
   EXPECT_GT(free_pawn.score, -150);
+  // Only a pawn in front counts as a block: the same pawn held by a knight
+  // (b2 keeps both a-pawns from being passers) earns nothing.
+  const PasserTerms by_pawn = RunPassedPawns("4k3/8/3K4/p3P3/P7/8/1P6/8 w - - 0 1");
+  EXPECT_EQ(by_pawn.score, -150);
+  const PasserTerms by_knight = RunPassedPawns("4k3/8/3K4/p3P3/N7/8/1P6/8 w - - 0 1");
+  EXPECT_EQ(by_knight.score, 0);
 }
 
 // Against knights: a knight that reaches the pawn's path in time stops the race.

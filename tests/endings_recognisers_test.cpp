@@ -80,6 +80,9 @@ TEST_F(EndingsRecognisers, NearMissesGoOn) {
   EXPECT_EQ(RunEnding("7n/8/8/8/8/k7/8/K3b3 w - - 0 1").done, 0);
   // The boxed side is not to move.
   EXPECT_EQ(RunEnding("7n/8/8/8/4b3/k7/8/K7 b - - 0 1").done, 0);
+  // The held rook-against-pawn position with a bishop beside the rook: the
+  // rook-only tables do not speak for it.
+  EXPECT_EQ(RunEnding("8/6KP/8/4k3/8/8/8/rb6 b - - 0 1").done, 0);
 }
 
 // A pawn that can take gives the boxed side a move: no stalemate verdict.
