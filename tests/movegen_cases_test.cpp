@@ -112,6 +112,25 @@ const OrderCase kOrderCases[] = {
      "h4g3 h4h3 h4g5 h4h5 g2g4 c3c4"},
     {"knight check: the knight's square is the only target", "4k3/8/8/8/8/5n2/6B1/R3K2R w KQ - 0 1", EVASIONS,
      "e1d1 e1f1 e1e2 e1f2 g2f3"},
+    {"captures by group: pawns, en passant, knights, bishops, rooks, queens, king",
+     "4k3/4b3/8/r2pP3/2Pn3Q/1N6/3n2B1/3RK3 w - d6 0 1", CAPTURES_ALL,
+     "c4d5 e5d6 b3d2 b3d4 b3a5 g2d5 d1d2 h4d4 h4e7 e1d2"},
+    {"good captures: en passant tested as a push, the queen lost to the king left out",
+     "4k3/4b3/8/r2pP3/2Pn3Q/1N6/3n2B1/3RK3 w - d6 0 1", GOOD_CAPTURES,
+     "c4d5 b3d2 b3d4 b3a5 g2d5 d1d2 h4d4 e1d2"},
+    {"legal list: capture-promotions, captures, promotion pushes, castling, quiet moves",
+     "r3k3/1P6/8/8/8/8/8/R3K2R w KQq - 0 1", LEGAL,
+     "b7a8q b7a8n b7a8r b7a8b a1a8 b7b8q b7b8r b7b8n b7b8b e1g1 e1c1 a1b1 a1c1 a1d1 a1a2 a1a3 a1a4 a1a5 "
+     "a1a6 a1a7 h1f1 h1g1 h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1h8 e1d1 e1f1 e1d2 e1e2 e1f2"},
+    {"queen checks: diagonal squares before rank and file squares", "4k3/8/8/8/8/8/2Q5/7K w - - 0 1",
+     QUIET_CHECKS, "c2a4 c2c6 c2g6 c2e2 c2e4 c2c8"},
+    {"check groups: queen, rook, bishop, knight, castling; unsafe squares next to the king left out",
+     "8/5k2/2N5/8/8/3B4/8/Q3K2R w K - 0 1", QUIET_CHECKS, "a1a2 a1a7 h1f1 h1h7 d3c4 c6e5 c6d8 e1g1"},
+    {"pawn checks: single push, double push, uncovered rank, uncovered diagonal",
+     "7B/8/5P2/R1P1k3/8/2P2PP1/3P4/7K w - - 0 1", QUIET_CHECKS, "f3f4 d2d4 c5c6 f6f7"},
+    {"evasions by group: king, knights, bishops, rooks, queens, double pushes, single pushes, pawn captures",
+     "7Q/k7/4B3/8/r6K/1PP2P2/1N2P1P1/3R4 w - - 0 1", EVASIONS,
+     "h4g3 h4h3 h4g5 h4h5 b2a4 b2c4 e6c4 e6g4 d1d4 h8d4 e2e4 g2g4 b3b4 c3c4 f3f4 b3a4"},
     {"checkmate: empty legal list", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", LEGAL, ""},
 };
 
@@ -155,6 +174,40 @@ TEST(MovegenScores, CaptureAndPromotionScores) {
   SetFen(START_FEN);
   EXPECT_EQ(CaptureOrderScore(MakeMove(Sq("e2"), Sq("e4"), PAWN)), 100901);
   EXPECT_EQ(CaptureOrderScore(MakeMove(Sq("e1"), Sq("g1"), KING)), 100901);
+}
+
+TEST(MovegenScores, ScoresAlongTheGroups) {
+  struct Expect {
+    const char* move;
+    i32 score;
+  };
+  // Safe captures by victim, then attacker; en passant as a quiet move; the
+  // queen taking a bishop guarded by the king fails without statistics.
+  SetFen("4k3/4b3/8/r2pP3/2Pn3Q/1N6/3n2B1/3RK3 w - d6 0 1");
+  const std::vector<ScoredMove> captures = RunGenerator(CAPTURES_ALL);
+  const Expect captureScores[] = {
+      {"c4d5", 10 * 100 - 100 + 100000}, {"e5d6", 100901},
+      {"b3d2", 10 * 300 - 300 + 100000}, {"b3d4", 10 * 300 - 300 + 100000},
+      {"b3a5", 10 * 500 - 300 + 100000}, {"g2d5", 10 * 100 - 300 + 100000},
+      {"d1d2", 10 * 300 - 500 + 100000}, {"h4d4", 10 * 300 - 900 + 100000},
+      {"h4e7", 10 * 300 - 900 - 128000}, {"e1d2", 10 * 300 - 950 + 100000},
+  };
+  for (const Expect& e : captureScores) EXPECT_EQ(Find(captures, e.move).score, e.score) << e.move;
+  ClearCaptureStatistics();
+
+  // Evasions: captures lifted above all, a safe interposition by history, a
+  // push onto a square the rook wins in the losing band.
+  SetFen("7Q/k7/4B3/8/r6K/1PP2P2/1N2P1P1/3R4 w - - 0 1");
+  const std::vector<ScoredMove> evasions = RunGenerator(EVASIONS);
+  const Expect evasionScores[] = {
+      {"h4g3", 0},
+      {"b2a4", EVASION_CAPTURE_LIFT + 10 * 500 - 300 + 100000},
+      {"b3a4", EVASION_CAPTURE_LIFT + 10 * 500 - 100 + 100000},
+      {"c3c4", 0},
+      {"e2e4", 0},  // f3 guards e4
+      {"f3f4", -100 - 100000},
+  };
+  for (const Expect& e : evasionScores) EXPECT_EQ(Find(evasions, e.move).score, e.score) << e.move;
 }
 
 TEST(MovegenScores, LosingCapturesUseThisSearchStatistics) {
@@ -260,6 +313,33 @@ TEST(MovegenKillers, AddMoveIfValidRules) {
   SetFen("4k3/8/8/8/8/8/N7/R3K3 w - - 0 1");
   EXPECT_TRUE(added(MakeMove(Sq("a1"), Sq("a2"), ROOK)).empty());  // own man on the to-square
   EXPECT_TRUE(added(MakeMove(Sq("e8"), Sq("e7"), KING)).empty());  // not a man of the side to move
+}
+
+TEST(MovegenKillers, QueenSideCastlingAndPawnPaths) {
+  struct KillerCase {
+    const char* fen;
+    const char* move;
+    i32 piece;
+    bool added;
+    const char* what;
+  };
+  const KillerCase cases[] = {
+      {"4k3/8/8/8/8/8/b7/R3K3 w Q - 0 1", "e1c1", KING, true, "b1 may be attacked"},
+      {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", "e1c1", KING, false, "b1 must be empty"},
+      {"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", KING, false, "d1 attacked"},
+      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "e1c1", KING, false, "only the king-side right"},
+      {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", KING, true, "black queen side"},
+      {"r3k3/8/8/8/8/8/8/4K3 b k - 0 1", "e8c8", KING, false, "black without the right"},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", PAWN, true, "double push on a free file"},
+      {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", "e2e4", PAWN, false, "double push over a man"},
+      {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", "e2e3", PAWN, false, "push onto an enemy man"},
+  };
+  for (const KillerCase& c : cases) {
+    SetFen(c.fen);
+    const Move m = MakeMove(Sq(c.move), Sq(c.move + 2), c.piece);
+    const std::vector<ScoredMove> list = Generated([m] { AddMoveIfValid(m); });
+    EXPECT_EQ(list.size(), c.added ? 1u : 0u) << c.what;
+  }
 }
 
 TEST(MovegenLegal, IsLegalMoveMatchesWholeWords) {
