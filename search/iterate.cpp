@@ -82,15 +82,7 @@ i32 MakeRootMove(i32 i, i32 d) {
 
 // Root move i goes to the front with score r; the others keep their order.
 static void MoveToFront(i32 i, i32 r) {
-  const ScoredMove entry = move_list[i];
-  const i32 check = root_checks[i];
-  for (i32 j = i; j > 0; j--) {
-    move_list[j] = move_list[j - 1];
-    root_scores[j] = root_scores[j - 1];
-    root_checks[j] = root_checks[j - 1];
-  }
-  move_list[0] = entry;
-  root_checks[0] = check;
+  RootEntryToFront(i);
   root_scores[0] = r;
 }
 

@@ -214,15 +214,7 @@ i32 PrepareRootMoves(i32* startDepth) {
   bool found = false;
   for (i32 k = 0; k < n; k++) {
     if (move_list[k].move != hashMove) continue;
-    const ScoredMove entry = move_list[k];
-    const i32 check = root_checks[k];
-    for (i32 j = k; j > 0; j--) {
-      move_list[j] = move_list[j - 1];
-      root_scores[j] = root_scores[j - 1];
-      root_checks[j] = root_checks[j - 1];
-    }
-    move_list[0] = entry;
-    root_checks[0] = check;
+    RootEntryToFront(k);
     found = true;
     break;
   }
@@ -268,4 +260,16 @@ void SortRootEntries(i32 first) {
   for (i32 a = first; a < move_count - 1; a++)
     for (i32 b = a + 1; b < move_count; b++)
       if (root_scores[b] > root_scores[a]) SwapRootEntries(a, b);
+}
+
+void RootEntryToFront(i32 i) {
+  const ScoredMove entry = move_list[i];
+  const i32 check = root_checks[i];
+  for (i32 j = i; j > 0; j--) {
+    move_list[j] = move_list[j - 1];
+    root_scores[j] = root_scores[j - 1];
+    root_checks[j] = root_checks[j - 1];
+  }
+  move_list[0] = entry;
+  root_checks[0] = check;
 }

@@ -26,6 +26,10 @@ i32 PrepareRootMoves(i32* startDepth);
 // the from- and to-square and promotion of move, or 0.
 u32 FindRootMove(u32 move);
 
+// Root entry i (move and check flag) goes to the front; the entries before it
+// move down one place with their scores. root_scores[0] keeps its value.
+void RootEntryToFront(i32 i);
+
 // Root entries a and b (move, score and check flag) change places.
 void SwapRootEntries(i32 a, i32 b);
 
