@@ -90,29 +90,23 @@ static u32 ProbeRoot(i32 lastScore, i32* exactStart) {
   *exactStart = -1;
   root_scores[0] = lastScore;
   if (tt_entries == 0) return 0;
-  const u64 key = ComputePositionKey();
-  const i32 side = thread_board.SideToMove;
-  HashEntry* bucket = hash_table + HashIndex(key, side);
-  for (i32 k = 0; k < HASH_BUCKET_SIZE; k++) {
-    HashEntry& e = bucket[k];
-    if (e.Data == 0) return 0;
-    if (e.Key != key || HashEntrySide(e) != side) continue;
-    e.Generation = hash_generation;
-    const i32 bound = HashEntryBound(e);
-    const i32 score = e.Score;
-    if (bound == HASH_UPPER)
-      root_scores[0] = score <= -INFINITE_SCORE ? score : lastScore;
-    else if (bound == HASH_LOWER)
-      root_scores[0] = score >= INFINITE_SCORE ? score : lastScore;
-    else if (bound == HASH_EXACT) {
-      root_scores[0] = score;
-      *exactStart = e.Depth / 4 + 1;
-    } else {
-      root_scores[0] = -INFINITE_SCORE;
-    }
-    return HashEntryMove(e);
+  HashEntry* found = FindHashEntry(ComputePositionKey(), thread_board.SideToMove);
+  if (found == nullptr) return 0;
+  HashEntry& e = *found;
+  e.Generation = hash_generation;
+  const i32 bound = HashEntryBound(e);
+  const i32 score = e.Score;
+  if (bound == HASH_UPPER)
+    root_scores[0] = score <= -INFINITE_SCORE ? score : lastScore;
+  else if (bound == HASH_LOWER)
+    root_scores[0] = score >= INFINITE_SCORE ? score : lastScore;
+  else if (bound == HASH_EXACT) {
+    root_scores[0] = score;
+    *exactStart = e.Depth / 4 + 1;
+  } else {
+    root_scores[0] = -INFINITE_SCORE;
   }
-  return 0;
+  return HashEntryMove(e);
 }
 
 static void BuildRootList(i32 side) {

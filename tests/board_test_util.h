@@ -18,9 +18,6 @@
 // the same names never meet these.
 namespace board_test {
 
-// The multi-PV tests' name for InitBoardTestTables.
-inline void InitBoardTables() { InitBoardTestTables(); }
-
 inline u64 Squares(std::initializer_list<const char*> names) {
   u64 set = 0;
   for (const char* n : names) set |= SquareBit(Sq(n));

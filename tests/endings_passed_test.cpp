@@ -77,27 +77,27 @@ TEST_F(EndingsPassed, PassersAgainstBareKingLoneKnightOrLoneBishop) {
 TEST_F(EndingsPassed, SupportedPasser) {
   // Enemy with 14 units (queen and rook): 0.
   EvalSetFen("qr2k3/8/8/3KP3/8/8/8/8 w - - 0 1");
-  EXPECT_EQ(EvaluateSupportedPassed(WHITE, EvalSq("e5")), 0);
+  EXPECT_EQ(EvaluateSupportedPassed(WHITE, Sq("e5")), 0);
   // A lone rook (5 units); pawn e6 and own king d7 (relative ranks 5 and 6),
   // the enemy king on a1, seven steps from e8 against the own king's one.
   EvalSetFen("8/3K4/4P3/8/8/8/8/k6r w - - 0 1");
   const auto& w = eval_weights;
-  EXPECT_EQ(EvaluateSupportedPassed(WHITE, EvalSq("e6")),
+  EXPECT_EQ(EvaluateSupportedPassed(WHITE, Sq("e6")),
             (w.supported_opponent_pieces_coeff[5] * w.supported_passed[5] * w.supported_king_hor_coeff[2 + 6 - 5] *
              w.supported_king_dist_diff_coeff[7 + 7 - 1]) >>
                 13);
-  EXPECT_EQ(EvaluateSupportedPassed(WHITE, EvalSq("e6")), (32 * 48 * 16 * 32) >> 13);
+  EXPECT_EQ(EvaluateSupportedPassed(WHITE, Sq("e6")), (32 * 48 * 16 * 32) >> 13);
   // Far from the king ranges of the table: 0, never an index outside it.
   EvalSetFen("4k3/8/8/8/8/8/P7/7K w - - 0 1");
-  EXPECT_EQ(EvaluateSupportedPassed(WHITE, EvalSq("a7")), 0);
+  EXPECT_EQ(EvaluateSupportedPassed(WHITE, Sq("a7")), 0);
 }
 
 // The own rook behind the passer is scored, not the enemy's; halved when an
 // enemy man stands on the stop square.
 TEST_F(EndingsPassed, RooksBehindThePasser) {
   const auto& w = eval_weights;
-  const i32 own = w.rook_behind_passer[63 - EvalSq("e5")];
-  const i32 enemy = w.enemy_rook_behind_passer[63 - EvalSq("e5")];
+  const i32 own = w.rook_behind_passer[63 - Sq("e5")];
+  const i32 enemy = w.enemy_rook_behind_passer[63 - Sq("e5")];
   auto score_without = [](const std::string& fen, i32 (EvalWeights::*table)[64]) {
     const i32 with = RunPassedPawns(fen).score;
     i32 saved[64];
@@ -124,7 +124,7 @@ TEST_F(EndingsPassed, RaceAgainstTheBareKing) {
     const PasserTerms t = RunPassedPawns(fen);
     EXPECT_EQ(t.score, -(w.unstoppable_passer + 40 - 8 * 3)) << fen;
     EXPECT_EQ(t.swap_side_valid, 0) << fen;
-    const PasserTerms mirrored = RunPassedPawns(EvalMirrorFen(fen));
+    const PasserTerms mirrored = RunPassedPawns(MirrorFen(fen));
     EXPECT_EQ(mirrored.score, w.unstoppable_passer + 40 - 8 * 3) << fen;
   }
   EXPECT_EQ(-566, -(550 + 40 - 8 * 3));
@@ -148,8 +148,8 @@ TEST_F(EndingsPassed, SplitPassersRaceAsAPair) {
 // king-and-pawn bonus while every enemy pawn is blocked.
 TEST_F(EndingsPassed, KingAndPawnBonusWithEnemyPawnsBlocked) {
   const PasserTerms t = RunPassedPawns("4k3/8/3K4/p3P3/P7/8/8/8 w - - 0 1");
-  EXPECT_EQ(t.score, -kpk_passer_bonus[63 - EvalSq("e5")]);
-  EXPECT_EQ(kpk_passer_bonus[63 - EvalSq("e5")], 150);
+  EXPECT_EQ(t.score, -kpk_passer_bonus[63 - Sq("e5")]);
+  EXPECT_EQ(kpk_passer_bonus[63 - Sq("e5")], 150);
   // An enemy pawn that can still move: no bonus.
   const PasserTerms free_pawn = RunPassedPawns("4k3/8/3K4/p3P3/8/8/8/8 w - - 0 1");
   EXPECT_GT(free_pawn.score, -150);
@@ -187,7 +187,7 @@ TEST_F(EndingsPassed, EqualRaceFirstQueenChecks) {
 TEST_F(EndingsPassed, OneTempoRaceValuesAsWritten) {
   const auto& w = eval_weights;
   const PasserTerms white_first = RunPassedPawns("K7/8/4P3/7k/8/3p4/8/8 w - - 0 1");
-  const PasserTerms black_first = RunPassedPawns(EvalMirrorFen("K7/8/4P3/7k/8/3p4/8/8 w - - 0 1"));
+  const PasserTerms black_first = RunPassedPawns(MirrorFen("K7/8/4P3/7k/8/3p4/8/8 w - - 0 1"));
   EXPECT_EQ(white_first.score, -(w.unstoppable_passer_close + 40 - 8 * 2));
   EXPECT_EQ(black_first.score, w.unstoppable_passer_close + 40 - 8 * 1);
 }
@@ -202,7 +202,7 @@ TEST_F(EndingsPassed, EdgeFilesAndEdgeKings) {
   };
   for (const char* fen : fens) {
     RunPassedPawns(fen);
-    RunPassedPawns(EvalMirrorFen(fen));
+    RunPassedPawns(MirrorFen(fen));
     EvalFull(fen);
   }
 }

@@ -95,7 +95,7 @@ TEST_F(EndingsRecognisers, BlockedPawnThatCanTakeIsAMove) {
 }
 
 TEST_F(EndingsRecognisers, BoxingSquaresOfEdgeKings) {
-  auto sq = [](const char* s) { return EvalSq(s); };
+  auto sq = [](const char* s) { return Sq(s); };
   auto set = [&](std::initializer_list<const char*> squares) {
     u64 b = 0;
     for (const char* s : squares) b |= SquareBit(sq(s));
@@ -138,7 +138,7 @@ TEST_F(EndingsRecognisers, MateOnTheBoardIsExactAndNotCached) {
   ply = 3;
   EXPECT_EQ(EvalFull("8/8/8/8/8/k7/P7/K6r w - - 0 1"), 3 - 32700);
   // The same box for BLACK.
-  EXPECT_EQ(EvalFull(EvalMirrorFen("8/8/8/8/8/k7/P7/K6r w - - 0 1")), 3 - 32700);
+  EXPECT_EQ(EvalFull(MirrorFen("8/8/8/8/8/k7/P7/K6r w - - 0 1")), 3 - 32700);
 }
 
 // The no-win flag of the side to move with a non-negative score cell: 0 and
@@ -181,7 +181,7 @@ TEST_F(EndingsRecognisers, BishopAndKnightSteerToTheRightCorner) {
   // A rook mates on any edge: the edge table is added.
   const EndingRun rook = RunEnding("k7/8/8/8/8/8/8/R3K3 w - - 0 1");
   const i32 rook_terms = w.ending_weight_1 + w.ending_weight_2 + w.ending_weight_3 - 7 * w.ending_weight_4 +
-                         w.ending_weight_5 + lone_king_edge_bonus[EvalSq("a8")];
+                         w.ending_weight_5 + lone_king_edge_bonus[Sq("a8")];
   EXPECT_EQ(rook.returned, thread_eval_info.material_score - rook_terms);
 }
 
@@ -198,7 +198,7 @@ TEST_F(EndingsRecognisers, RookAgainstPawns) {
   ASSERT_EQ(one_holds.done, 1);
   EXPECT_EQ(one_holds.cell, es[7] - 2 * es[5] / 256 - 1 * es[6] / 256);
   // The same for WHITE's rook, mirrored.
-  const EndingRun mirrored = RunEnding(EvalMirrorFen("8/6KP/8/4k3/8/8/P7/r7 b - - 0 1"));
+  const EndingRun mirrored = RunEnding(MirrorFen("8/6KP/8/4k3/8/8/P7/r7 b - - 0 1"));
   ASSERT_EQ(mirrored.done, 1);
   EXPECT_EQ(mirrored.cell, one_holds.cell);
 }
@@ -233,7 +233,7 @@ const ClassicCase kClassics[] = {
 TEST_F(EndingsRecognisers, ClassicEndingsPointTheRightWay) {
   for (const ClassicCase& c : kClassics) {
     for (i32 mirror = 0; mirror < 2; mirror++) {
-      const std::string fen = mirror ? EvalMirrorFen(c.fen) : std::string(c.fen);
+      const std::string fen = mirror ? MirrorFen(c.fen) : std::string(c.fen);
       const i32 v = EvalFull(fen);
       const i32 for_white = thread_board.SideToMove == WHITE ? v : -v;
       if (c.winner < 0) {

@@ -33,7 +33,7 @@ TEST_F(EndingsScale, RookPawnAgainstRook) {
   PrepareRecord(fen);
   EXPECT_EQ(ScaleEndgame(-1000), -1000 * 192 / 256 * 160 / 256);
   EXPECT_EQ(thread_eval_info.scale_trace, SCALE_TRACE_START * 192 / 256 * 160 / 256);
-  PrepareRecord(EvalMirrorFen(fen));
+  PrepareRecord(MirrorFen(fen));
   EXPECT_EQ(ScaleEndgame(1000), 1000 * 192 / 256 * 160 / 256);
   // The pawn's king next to it: only the file factor.
   PrepareRecord("8/1k6/8/1PK5/8/8/8/R6r w - - 0 1");
@@ -151,7 +151,7 @@ TEST_F(EndingsScale, OnePawnScalesWithArithmeticShift) {
   EXPECT_EQ(ScaleEndgame(-7), -4);
   EXPECT_EQ(thread_eval_info.scale_trace, SCALE_TRACE_START);
   // The mirror, with the pawn side leading in BLACK's favour: 7 * 128 >> 8 = 3.
-  PrepareRecord(EvalMirrorFen("8/8/8/7k/8/8/3P4/3K1n1N w - - 0 1"));
+  PrepareRecord(MirrorFen("8/8/8/7k/8/8/3P4/3K1n1N w - - 0 1"));
   EXPECT_EQ(ScaleEndgame(7), 3);
   PrepareRecord("8/8/3k4/8/8/8/3P4/3K1n1N w - - 0 1");  // defender in front
   EXPECT_EQ(ScaleEndgame(-1000), -250);

@@ -110,7 +110,7 @@ class EndingsSymmetry : public EndingsFixture {};
 
 TEST_F(EndingsSymmetry, MirroredEndgamesScoreTheSameForTheMover) {
   for (const MirrorCase& c : kMirrorCases) {
-    const std::string mirrored = EvalMirrorFen(c.fen);
+    const std::string mirrored = MirrorFen(c.fen);
     const i32 v = EvalFull(c.fen);
     const i32 w = EvalFull(mirrored);
     EXPECT_LE(std::abs(v - w), c.tolerance) << c.fen << " = " << v << ", " << mirrored << " = " << w << " "
@@ -179,7 +179,7 @@ TEST_F(EndingsSymmetry, RandomEndingsDifferOnlyByTheListedRules) {
     if (IsSquareAttacked(thread_board.SideToMove, thread_board.KingSq[ChangeSide(thread_board.SideToMove)])) continue;
     positions++;
     const i32 v = EvalFull(fen);
-    const i32 w = EvalFull(EvalMirrorFen(fen));
+    const i32 w = EvalFull(MirrorFen(fen));
     if (v == w) continue;
     differing++;
     EXPECT_NE(ExplainedBy(fen, std::abs(v - w)), nullptr) << fen << " = " << v << ", mirrored " << w;

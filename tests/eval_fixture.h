@@ -93,10 +93,6 @@ inline i32 EvalFull(const std::string& fen) {
   return EvalFull();
 }
 
-// Names the root and endings tests use for Sq and MirrorFen.
-inline i32 EvalSq(const char* s) { return Sq(s); }
-inline std::string EvalMirrorFen(const std::string& fen) { return MirrorFen(fen); }
-
 // Middlegame positions of many kinds: openings, castled and uncastled kings,
 // attacks, pins, outposts, open files, bishops of both kinds, imbalances.
 inline const std::vector<std::string>& EvalMiddlegameFens() {

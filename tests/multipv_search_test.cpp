@@ -49,7 +49,7 @@ LinesRun SearchLines(const std::string& fen, i32 lines, i32 maxDepth) {
 
 const std::vector<std::string>& Fens() {
   static const std::vector<std::string> fens = {
-      ROOT_START_FEN,
+      START_FEN,
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "2rq1rk1/pp1bppbp/3p1np1/4n3/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 7 12",
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -115,7 +115,7 @@ TEST_F(MultiPvSearch, LateMoveThatBeatsTheReportedLinesRisesToTheTop) {
 
   const LinesRun run = SearchLines(fen, 2, 2);
   ASSERT_EQ(run.result, 0);
-  EXPECT_EQ(RootMoveText(move_list[0].move), "d1d8");
+  EXPECT_EQ(MoveText(move_list[0].move), "d1d8");
   EXPECT_EQ(root_scores[0], INFINITE_SCORE - 1);
   EXPECT_LT(root_scores[1], MATE_THRESHOLD);
 }
@@ -126,7 +126,7 @@ TEST_F(MultiPvSearch, MoreLinesThanMovesScoresEveryMove) {
   const LinesRun run = SearchLines(fen, 3, 6);
   ASSERT_EQ(run.result, 0);
   ASSERT_EQ(move_count, 2);
-  std::set<std::string> moves = {RootMoveText(move_list[0].move), RootMoveText(move_list[1].move)};
+  std::set<std::string> moves = {MoveText(move_list[0].move), MoveText(move_list[1].move)};
   EXPECT_EQ(moves, (std::set<std::string>{"g1h1", "g1h2"}));
   EXPECT_GE(root_scores[0], root_scores[1]);
   // No line beyond the two moves is ever printed.

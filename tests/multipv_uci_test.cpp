@@ -63,7 +63,7 @@ bool ParsePvLine(const std::string& line, PvLine* out) {
 }
 
 bool IsLegalIn(const std::string& fen, const std::string& text) {
-  board_test::InitBoardTables();
+  InitBoardTestTables();
   SetPositionFromFen(fen.c_str());
   if (!IsMoveText(text.c_str())) return false;
   return IsLegalMove(MoveFromText(text.c_str())) != 0;

@@ -24,7 +24,6 @@
 #include "tests/eval_fixture.h"
 
 inline constexpr u32 ROOT_TEST_TT_ENTRIES = 1u << 18;
-inline constexpr const char* ROOT_START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 inline std::vector<HashEntry>& RootTestHashTable() {
   static std::vector<HashEntry> table(ROOT_TEST_TT_ENTRIES + 16);
@@ -143,11 +142,6 @@ inline void RootWriteRawEntry(u64 key, i32 side, i32 depth, u32 move, i32 score,
   e.Data = move | u32(bound) << HASH_BOUND_SHIFT | u32(side) << HASH_SIDE_SHIFT;
   e.Generation = hash_generation;
   e.Flags = 0;
-}
-
-inline std::string RootMoveText(u32 move) {
-  char text[8];
-  return MoveToText(text, move);
 }
 
 // Runs f with standard output captured; returns what it printed.

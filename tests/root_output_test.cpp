@@ -8,7 +8,7 @@ class RootOutput : public RootFixture {
  protected:
   void SetUp() override {
     RootFixture::SetUp();
-    RootSetFen(ROOT_START_FEN);
+    RootSetFen(START_FEN);
     StorePv({"e2e4", "e7e5", "g1f3"});
     SetRootMoves({"e2e4", "d2d4", "g1f3"});
     iteration_depth = 4;
@@ -64,7 +64,7 @@ TEST_F(RootOutput, ScoreForms) {
 TEST_F(RootOutput, ThinkingLine) {
   post = 1;
   EXPECT_EQ(RootCaptureAtElapsed(250, [] { PrintThinking(0); }), "5 -35 250 123456 e2e4 e7e5 g1f3\n");
-  EXPECT_EQ(RootMoveText(ponder_move), "e7e5");
+  EXPECT_EQ(MoveText(ponder_move), "e7e5");
   root_scores[0] = 32699;
   EXPECT_EQ(RootCaptureAtElapsed(7, [] { PrintThinking(1); }), "5 32766 7 123456 e2e4 e7e5 g1f3\n");
   root_scores[0] = -32698;
@@ -85,7 +85,7 @@ TEST_F(RootOutput, UciInfoLines) {
             "e7e5 g1f3\n");
   EXPECT_EQ(last_info_nodes, 123456u);
   EXPECT_EQ(info_countdown, 5);
-  EXPECT_EQ(RootMoveText(ponder_move), "e7e5");
+  EXPECT_EQ(MoveText(ponder_move), "e7e5");
   EXPECT_EQ(RootCaptureAtElapsed(250, [] { PrintUciInfo(1, BOUND_LOWER, 1); }),
             "info depth 5 seldepth 9 score cp -35 lowerbound nodes 123456 time 2500 hashfull 3 nps 49382 tbhits 3 "
             "pv e2e4 e7e5 g1f3\n");
@@ -194,7 +194,7 @@ TEST_F(RootOutput, PvStopsAfterTwentyMovesAndAtMovesThatDoNotFit) {
   // A table move for a man that is not there ends the line.
   ClearRootTestHash();
   make_move(MoveFromText("e2e4"), 1);
-  StoreHash(20, MakeMove(EvalSq("d5"), EvalSq("d4"), PAWN), 0, HASH_EXACT, 0, 0);
+  StoreHash(20, MakeMove(Sq("d5"), Sq("d4"), PAWN), 0, HASH_EXACT, 0, 0);
   unmake_move();
   SetRootMoves({"e2e4"});
   const u64 key = thread_board.HashKey;

@@ -59,19 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"bishop and pawn", "8/8/4k3/8/8/4K3/P7/5B2 b - - 0 1", {}, "", 0},
         ResultCase{"rook", "8/8/4k3/8/8/4K3/8/5R2 b - - 0 1", {}, "", 0},
         ResultCase{"knight against knight", "8/8/4k3/3n4/8/4K3/8/5N2 b - - 0 1", {}, "", 0},
-        ResultCase{"third occurrence", ROOT_START_FEN, kKnightDance, "1/2-1/2 {Draw by repetition}\n", 0},
+        ResultCase{"third occurrence", START_FEN, kKnightDance, "1/2-1/2 {Draw by repetition}\n", 0},
         ResultCase{"second occurrence",
-                   ROOT_START_FEN,
+                   START_FEN,
                    {"g1f3", "g8f6", "f3g1", "f6g8"},
                    "",
                    0},
         ResultCase{"third occurrence after a pawn move",
-                   ROOT_START_FEN,
+                   START_FEN,
                    {"e2e4", "e7e5", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
                    "1/2-1/2 {Draw by repetition}\n",
                    0},
         ResultCase{"pawn move between the occurrences",
-                   ROOT_START_FEN,
+                   START_FEN,
                    {"g1f3", "g8f6", "f3g1", "f6g8", "e2e3", "e7e6", "g1f3", "g8f6", "f3g1", "f6g8"},
                    "",
                    0},
@@ -121,7 +121,7 @@ TEST_F(RootMoves, ListIsTheLegalMovesWithCheckFlags) {
     std::multiset<u32> root;
     for (i32 i = 0; i < move_count; i++) {
       root.insert(move_list[i].move);
-      EXPECT_EQ(root_checks[i], GivesCheck(move_list[i].move)) << fen << " " << RootMoveText(move_list[i].move);
+      EXPECT_EQ(root_checks[i], GivesCheck(move_list[i].move)) << fen << " " << MoveText(move_list[i].move);
       if (i > 0) {
         EXPECT_EQ(root_scores[i], 0);
       }
@@ -148,7 +148,7 @@ TEST_F(RootMoves, CapturesComeBeforeQuietMoves) {
 }
 
 TEST_F(RootMoves, SearchMovesKeepOnlyTheListedLegalMoves) {
-  RootSetFen(ROOT_START_FEN);
+  RootSetFen(START_FEN);
   search_moves[0] = MoveFromText("e2e4");
   search_moves[1] = MoveFromText("e2e5");  // not legal
   search_moves[2] = MoveFromText("g1f3");
@@ -156,7 +156,7 @@ TEST_F(RootMoves, SearchMovesKeepOnlyTheListedLegalMoves) {
   i32 startDepth = 0;
   ASSERT_EQ(PrepareRootMoves(&startDepth), 0);
   ASSERT_EQ(move_count, 2);
-  EXPECT_EQ(RootMoveText(move_list[0].move) + RootMoveText(move_list[1].move), "g1f3e2e4");
+  EXPECT_EQ(MoveText(move_list[0].move) + MoveText(move_list[1].move), "g1f3e2e4");
 
   // None legal: treated as a position without moves, no result line.
   search_moves[0] = MoveFromText("e2e5");
@@ -168,7 +168,7 @@ TEST_F(RootMoves, SearchMovesKeepOnlyTheListedLegalMoves) {
 }
 
 TEST_F(RootMoves, HashMoveGoesFirstAndOpensWithAThinkingLine) {
-  RootSetFen(ROOT_START_FEN);
+  RootSetFen(START_FEN);
   const u32 hashMove = MoveFromText("b1c3");
   StoreHash(26, hashMove, 35, HASH_EXACT, 0, 0);
   post = 1;
@@ -236,7 +236,7 @@ TEST_F(RootMoves, SingleRecaptureIsMarked) {
   RootPlay({"e5d4"});
   i32 startDepth = 0;
   ASSERT_EQ(PrepareRootMoves(&startDepth), 0);
-  EXPECT_EQ(RootMoveText(recapture_move), "f3d4");
+  EXPECT_EQ(MoveText(recapture_move), "f3d4");
 
   // Two men can retake: no single recapture.
   ResetRootTestState();
@@ -253,9 +253,9 @@ TEST_F(RootMoves, FindRootMoveMatchesSquaresAndPromotion) {
   saved_root_end = move_count;
   move_count = 0;
   const u32 queen = FindRootMove(MoveFromText("b7b8q"));
-  EXPECT_EQ(RootMoveText(queen), "b7b8q");
+  EXPECT_EQ(MoveText(queen), "b7b8q");
   EXPECT_EQ(MovePiece(queen), PAWN);
-  EXPECT_EQ(RootMoveText(FindRootMove(MoveFromText("b7b8n"))), "b7b8n");
+  EXPECT_EQ(MoveText(FindRootMove(MoveFromText("b7b8n"))), "b7b8n");
   EXPECT_EQ(FindRootMove(MoveFromText("b7b8")), 0u);
   EXPECT_EQ(MovePiece(FindRootMove(MoveFromText("e1g1"))), KING);
   EXPECT_EQ(FindRootMove(MoveFromText("e1e3")), 0u);

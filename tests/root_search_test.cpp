@@ -13,7 +13,7 @@ class RootSearch : public RootFixture {};
 // Positions of many kinds for searches to a fixed depth.
 const std::vector<std::string>& SearchFens() {
   static const std::vector<std::string> fens = {
-      ROOT_START_FEN,
+      START_FEN,
       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -95,7 +95,7 @@ TEST_F(RootSearch, MatesAreFoundWithTheirScores) {
     EXPECT_EQ(iteration_depth, 2 * c.moves + 1) << c.fen;
     EXPECT_TRUE(IsLegalMove(move_list[0].move));
     if (!c.first.empty()) {
-      EXPECT_NE(std::find(c.first.begin(), c.first.end(), RootMoveText(move_list[0].move)), c.first.end()) << c.fen;
+      EXPECT_NE(std::find(c.first.begin(), c.first.end(), MoveText(move_list[0].move)), c.first.end()) << c.fen;
     }
   }
 }
@@ -109,7 +109,7 @@ TEST_F(RootSearch, MateSearchBoundsTheReplies) {
   // The bounded reply search may return its bound: either score reads as mate in two.
   EXPECT_EQ((32701 - root_scores[0]) >> 1, 2);
   EXPECT_LT(iteration_depth, 6);
-  const std::string best = RootMoveText(move_list[0].move);
+  const std::string best = MoveText(move_list[0].move);
   EXPECT_TRUE(best == "c6b6" || best == "c6c7") << best;
 }
 
@@ -134,12 +134,12 @@ TEST_F(RootSearch, SearchMovesWithOneAllowedMove) {
   const Case cases[] = {{{"e2e4"}, true}, {{"e2e4", "e2e5"}, false}, {{"g1f3", "g1g3"}, false}};
   for (const Case& c : cases) {
     ResetRootTestState();
-    RootSetFen(ROOT_START_FEN);
+    RootSetFen(START_FEN);
     search_moves_count = 0;
     for (const char* text : c.listed) search_moves[search_moves_count++] = MoveFromText(text);
     ASSERT_EQ(IterativeDeepening(4, 1), 0) << c.listed[0];
     EXPECT_EQ(move_count, 1) << c.listed[0];
-    EXPECT_EQ(RootMoveText(move_list[0].move), c.listed[0]);
+    EXPECT_EQ(MoveText(move_list[0].move), c.listed[0]);
     if (c.searched) {
       EXPECT_GT(nodes, 0u) << c.listed[0];
       EXPECT_EQ(iteration_depth, 3) << c.listed[0];
@@ -211,11 +211,11 @@ TEST_F(RootSearch, StoppedSearchNeverChangesTheMove) {
 // becomes a queen promotion.
 TEST_F(RootSearch, BookMovesMustBeLegal) {
   RootSetFen("4k3/1P6/8/8/8/8/P7/4K3 w - - 0 1");
-  EXPECT_EQ(RootMoveText(AcceptBookMove(MakeMove(EvalSq("a2"), EvalSq("a4"), PAWN))), "a2a4");
-  EXPECT_EQ(RootMoveText(AcceptBookMove(MakeMove(EvalSq("b7"), EvalSq("b8"), PAWN))), "b7b8q");
-  EXPECT_EQ(AcceptBookMove(MakeMove(EvalSq("a2"), EvalSq("a5"), PAWN)), 0u);
-  EXPECT_EQ(AcceptBookMove(MakeMove(EvalSq("d2"), EvalSq("d4"), PAWN)), 0u);  // no pawn there
-  EXPECT_EQ(AcceptBookMove(MakeMove(EvalSq("e1"), EvalSq("e3"), KING)), 0u);
+  EXPECT_EQ(MoveText(AcceptBookMove(MakeMove(Sq("a2"), Sq("a4"), PAWN))), "a2a4");
+  EXPECT_EQ(MoveText(AcceptBookMove(MakeMove(Sq("b7"), Sq("b8"), PAWN))), "b7b8q");
+  EXPECT_EQ(AcceptBookMove(MakeMove(Sq("a2"), Sq("a5"), PAWN)), 0u);
+  EXPECT_EQ(AcceptBookMove(MakeMove(Sq("d2"), Sq("d4"), PAWN)), 0u);  // no pawn there
+  EXPECT_EQ(AcceptBookMove(MakeMove(Sq("e1"), Sq("e3"), KING)), 0u);
   EXPECT_EQ(AcceptBookMove(0), 0u);
 }
 

@@ -70,7 +70,7 @@ class RootTurn : public RootFixture {
 };
 
 TEST_F(RootTurn, LimitsFollowTheClockOfTheMoment) {
-  RootSetFen(ROOT_START_FEN);
+  RootSetFen(START_FEN);
   SetTimeLimits();
   EXPECT_EQ(target_time, UNLIMITED_TIME);
   EXPECT_EQ(max_time, UNLIMITED_TIME);
@@ -132,7 +132,7 @@ TEST_F(RootTurn, PonderhitLineSetsTheLimitsAtOnce) {
 TEST_F(RootTurn, ResignWalk) {
   // Engine (white) moves w1, w2 with replies; the histories hold the searches
   // after w1 and w2 in slots 8 and 9, and w3 is the move just played.
-  RootSetFen(ROOT_START_FEN);
+  RootSetFen(START_FEN);
   RootPlay({"g1f3", "g8f6", "b1c3", "b8c6", "e2e3"});
   struct Case {
     const char* name;
@@ -194,9 +194,9 @@ TEST_F(RootTurn, XboardMovePrintedAfterTheFinalLineAndPlayed) {
   ASSERT_EQ(lines[1].rfind("move ", 0), 0u) << out;
   ASSERT_EQ(game_ply, 1);
   const u32 played = game_history[0].Move;
-  EXPECT_EQ(lines[1], "move " + RootMoveText(played));
+  EXPECT_EQ(lines[1], "move " + MoveText(played));
   std::string pvMove = " ";
-  pvMove += RootMoveText(played);
+  pvMove += MoveText(played);
   EXPECT_NE(lines[0].find(pvMove), std::string::npos);
   // Histories: the position after the move, the score, no book move.
   EXPECT_EQ(recent_keys[9], thread_board.HashKey);
@@ -228,7 +228,7 @@ TEST_F(RootTurn, ResignIsPrintedBeforeTheMove) {
   const std::vector<std::string> lines = Lines(out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "resign");
-  EXPECT_EQ(lines.back(), "move " + RootMoveText(game_history[game_ply - 1].Move));
+  EXPECT_EQ(lines.back(), "move " + MoveText(game_history[game_ply - 1].Move));
 }
 
 TEST_F(RootTurn, GameOverPrintsOnlyTheResult) {
@@ -251,10 +251,10 @@ TEST_F(RootTurn, UciSearchEndsWithOneBestMove) {
   ASSERT_EQ(game_ply, 1);
   const u32 played = game_history[0].Move;
   EXPECT_EQ(last_best_move, played);
-  std::string expected = "bestmove " + RootMoveText(played);
+  std::string expected = "bestmove " + MoveText(played);
   if (ponder_move != 0) {
     // The recorded reply is announced only when legal after the move.
-    if (IsLegalMove(ponder_move)) expected += " ponder " + RootMoveText(ponder_move);
+    if (IsLegalMove(ponder_move)) expected += " ponder " + MoveText(ponder_move);
   }
   EXPECT_EQ(lines.back(), expected);
   // The final "info" line before it is forced.
@@ -269,14 +269,14 @@ TEST_F(RootTurn, UciPonderSearchAnswersAfterPonderhitOrStop) {
     ResetRootTestState();
     uci_mode = 1;
     max_depth = 2;
-    RootSetFen(ROOT_START_FEN);
+    RootSetFen(START_FEN);
     ponder_search = 1;
     std::strcpy(input_buffer, line);
     const std::string out = RootCapture([] { ThinkAndMove(); });
     const std::vector<std::string> lines = Lines(out);
     EXPECT_EQ(CountPrefix(lines, "bestmove "), 1) << out;
     ASSERT_EQ(game_ply, 1) << line;
-    EXPECT_EQ(lines.back().rfind("bestmove " + RootMoveText(game_history[0].Move), 0), 0u) << out;
+    EXPECT_EQ(lines.back().rfind("bestmove " + MoveText(game_history[0].Move), 0), 0u) << out;
     EXPECT_EQ(ponder_search, 0);
     input_buffer[0] = 0;
   }
@@ -289,7 +289,7 @@ TEST_F(RootTurn, UciWithoutLegalMoveAnswersNullMove) {
   EXPECT_EQ(game_ply, 0);
 
   // No legal move among the searchmoves is the same.
-  RootSetFen(ROOT_START_FEN);
+  RootSetFen(START_FEN);
   search_moves[0] = MoveFromText("e2e5");
   search_moves_count = 1;
   EXPECT_EQ(RootCapture([] { ThinkAndMove(); }), "bestmove 0000\n");
@@ -297,7 +297,7 @@ TEST_F(RootTurn, UciWithoutLegalMoveAnswersNullMove) {
 }
 
 TEST_F(RootTurn, PonderSearchOutsideUciPlaysAndPrintsNoMove) {
-  RootSetFen(ROOT_START_FEN);
+  RootSetFen(START_FEN);
   ponder_search = 1;
   max_depth = 2;
   const std::string out = RootCapture([] { ThinkAndMove(); });
@@ -314,7 +314,7 @@ TEST_F(RootTurn, PonderingAfterTheMoveGivesAHint) {
   // The ponder search ended by itself (depth limit): the pondered move stays.
   ASSERT_EQ(game_ply, 2) << out;
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "move " + RootMoveText(game_history[0].Move));
+  EXPECT_EQ(lines[1], "move " + MoveText(game_history[0].Move));
   char hint[8];
   EXPECT_EQ(lines[2], std::string("Hint: ") + MoveToText4(hint, game_history[1].Move));
   EXPECT_EQ(predicted_move, game_history[1].Move);
