@@ -172,9 +172,9 @@ void PerftConsoleCommand(i32 tokenCount) {
 
 void TuneCommand() {
   i32 score = ComputeTuningScore(TUNING_FILE);
-  // Without its game file the tuning has nothing to measure: it ends at once
-  // instead of walking every weight a thousand times.
-  if (!tuning_file_read) return;
+  // Without a game file that holds a scored position the tuning has nothing to
+  // measure: it ends at once instead of walking every weight.
+  if (!TuningScoreUsable(TUNING_FILE)) return;
   for (i32 round = 0; round < TUNING_ROUNDS; round++)
     for (i32 i = 0; i < TUNE_WEIGHT_COUNT; i++) {
       score = TuneWeight(tune_weights[i].weight, tune_weights[i].name, score);

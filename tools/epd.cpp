@@ -1,36 +1,68 @@
 #include "tools/epd.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 #include "board/board.h"
 #include "board/text.h"
 #include "engine/platform.h"
 #include "eval/evaluate.h"
 
-// Characters of one line read at a time; a longer line is read in pieces.
-static constexpr int EPD_LINE_CHARS = 254;
+// Whether both names lead to one existing file (links and other spellings
+// of the name included).
+static bool SameFile(const char* a, const char* b) {
+  char nativeA[4096], nativeB[4096];
+  NativeFileName(a, nativeA, i32(sizeof nativeA));
+  NativeFileName(b, nativeB, i32(sizeof nativeB));
+  struct stat sa, sb;
+  if (stat(nativeA, &sa) != 0 || stat(nativeB, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Reads one line without its line end; false at the end of the file when
+// nothing was read. A last line without a line end is a line.
+static bool ReadWholeLine(FILE* f, std::string& line) {
+  line.clear();
+  i32 c;
+  while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(char(c));
+  if (c == EOF && line.empty()) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+static void ReportOpenFailure(const char* name) {
+  std::printf("Error opening file %s...\n", name);
+  std::fflush(stdout);
+}
 
 void EvaluateEpdFile(const char* path) {
-  FILE* in = OpenFile(path, "r");
-  if (in == nullptr) return;
-  FILE* out = OpenFile(EPD_OUTPUT_FILE, "w");
-  if (out == nullptr) {
-    std::fclose(in);
+  // Emptying the output first would destroy the input.
+  if (SameFile(path, EPD_OUTPUT_FILE)) {
+    std::printf("Error: input file %s is the output file %s...\n", path, EPD_OUTPUT_FILE);
+    std::fflush(stdout);
     return;
   }
-  char line[EPD_LINE_CHARS + 1];
-  while (std::fgets(line, sizeof line, in) != nullptr) {
-    // A last line without a line end is not evaluated.
-    if (std::feof(in)) break;
-    line[std::strcspn(line, "\r\n")] = 0;
-    // A text that would corrupt the position is not evaluated.
-    if (FenRefusal(line) != nullptr) continue;
-    SetPositionFromFen(line);
+  FILE* in = OpenFile(path, "r");
+  FILE* out = OpenFile(EPD_OUTPUT_FILE, "w");
+  if (in == nullptr || out == nullptr) {
+    if (in != nullptr) std::fclose(in);
+    if (out != nullptr) std::fclose(out);
+    ReportOpenFailure(in == nullptr ? path : EPD_OUTPUT_FILE);
+    return;
+  }
+  std::string line;
+  while (ReadWholeLine(in, line)) {
+    // A line that holds no position the board can take is not evaluated.
+    if (FenRefusal(line.c_str()) != nullptr) {
+      std::fprintf(out, "%s;%s\n", line.c_str(), EPD_NO_SCORE);
+      continue;
+    }
+    SetPositionFromFen(line.c_str());
     root_side = thread_board.SideToMove;
     i32 score = -INFINITE_SCORE;
     Evaluate(&score, INFINITE_SCORE);
-    std::fprintf(out, "%s;%d\n", line, score);
+    std::fprintf(out, "%s;%d\n", line.c_str(), score);
   }
   std::fclose(out);
   std::fclose(in);

@@ -1,158 +1,239 @@
+// The PGN scanner: a hand-written reader over a binary stream that looks one
+// character ahead and sets the stream back where it read too far.
 #include "tools/pgn.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
-#include "board/board.h"
-#include "board/legal.h"
-#include "board/makemove.h"
-#include "board/movelist.h"
 #include "board/text.h"
 #include "engine/newgame.h"
 #include "engine/platform.h"
 #include "engine/startup.h"
 
+i32 pgn_ply_count;
+i32 pgn_result;
+i32 pgn_error;
+char san_token[SAN_TOKEN_MAX + 2];
 i32 pgn_hits;
+i32 pgn_positions;
+i32 pgn_tuning_pass;
 
-// Longest tag name and value kept; the rest is skipped.
-static constexpr i32 TAG_TEXT_SIZE = 512;
+// The FEN tag of the current game was refused: its moves are skipped.
+static i32 fen_refused;
 
-static i32 PieceOfLetter(char c) {
-  switch (c) {
-    case 'K': return KING;
-    case 'Q': return QUEEN;
-    case 'R': return ROOK;
-    case 'B': return BISHOP;
-    case 'N': return KNIGHT;
-    default: return PIECE_NONE;
+// A blank is any byte of at most 32 taken as a signed byte (so bytes 128 and
+// up count as blanks).
+static bool IsPgnBlank(i32 c) { return static_cast<signed char>(c) <= 32; }
+
+static i32 PeekChar(FILE* f) {
+  const i32 c = std::fgetc(f);
+  if (c != EOF) std::ungetc(c, f);
+  return c;
+}
+
+static void StepBack(FILE* f, long count) { std::fseek(f, -count, SEEK_CUR); }
+
+// Reads up to and including the next c: 0 found, 1 end of file.
+static i32 SkipToChar(FILE* f, i32 c) {
+  i32 d;
+  while ((d = std::fgetc(f)) != EOF)
+    if (d == c) return 0;
+  return 1;
+}
+
+static i32 StartPgnGame(FILE* f) {
+  pgn_ply_count = 0;
+  return SkipToChar(f, '[');
+}
+
+// Rest of an overlong tag name: 4 at "]", 0 at a blank, 1 end of file.
+static i32 SkipTagName(FILE* f) {
+  i32 c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == ']') return 4;
+    if (IsPgnBlank(c)) return 0;
+  }
+  return 1;
+}
+
+// Blanks inside a tag: 4 when a "]" was read, 0 before a non-blank, 1 end of file.
+static i32 SkipBlanksInTag(FILE* f) {
+  for (;;) {
+    const i32 c = std::fgetc(f);
+    if (c == EOF) return 1;
+    if (c == ']') return 4;
+    if (!IsPgnBlank(c)) {
+      std::ungetc(c, f);
+      return 0;
+    }
   }
 }
 
-u32 ResolveSanMove(const char* token, i32* ambiguous) {
-  *ambiguous = 0;
-  char t[SAN_TOKEN_MAX + 2] = {};
-  bool capture = false;
+// Blanks: 0 before a non-blank (not consumed), 1 end of file.
+static i32 SkipBlanks(FILE* f) {
+  for (;;) {
+    const i32 c = std::fgetc(f);
+    if (c == EOF) return 1;
+    if (!IsPgnBlank(c)) {
+      std::ungetc(c, f);
+      return 0;
+    }
+  }
+}
+
+// A comment or variation whose opening character is next; nested ones are
+// skipped whole. 0, or 1 at end of file.
+static i32 SkipNested(FILE* f, i32 open, i32 close) {
+  i32 depth = 0, c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == open) depth++;
+    if (c == close && --depth == 0) return 0;
+  }
+  return 1;
+}
+
+static i32 SkipPgnComment(FILE* f) { return SkipNested(f, '{', '}'); }
+static i32 SkipPgnVariation(FILE* f) { return SkipNested(f, '(', ')'); }
+
+void DropFirstChar() { std::memmove(san_token, san_token + 1, std::strlen(san_token)); }
+
+static void InterpretTag(const char* name, const char* value) {
+  if (strncasecmp(name, "Result", 6) == 0) {
+    if (*value == '"') value++;
+    if (value[0] == '*') pgn_result = PGN_RESULT_NONE;
+    else if (value[0] == '1' && value[1] == '-') pgn_result = PGN_RESULT_WHITE;
+    else if (value[0] == '1' && value[1] == '/') pgn_result = PGN_RESULT_DRAW;
+    else if (value[0] == '0' && value[1] == '-') pgn_result = PGN_RESULT_BLACK;
+  } else if (strncasecmp(name, "PlyCount", 8) == 0) {
+    if (*value == ' ') value++;
+    if (*value == '"') value++;
+    i32 n = 0;
+    for (; *value >= '0' && *value <= '9' && n < 100000000; value++) n = n * 10 + (*value - '0');
+    pgn_ply_count = n;
+  } else if (strncasecmp(name, "FEN", 3) == 0) {
+    if (*value == ' ') value++;
+    if (*value == '"') value++;
+    // A set-up that would corrupt the position is not taken: the game's moves
+    // are skipped.
+    const char* why = FenRefusal(value);
+    if (why != nullptr) {
+      std::printf("\nIllegal position: %s...\n", why);
+      std::fflush(stdout);
+      fen_refused = 1;
+      return;
+    }
+    SetPositionFromFen(value);
+  }
+}
+
+i32 ReadPgnTag(FILE* f) {
+  if (PeekChar(f) == '[') std::fgetc(f);
+  char name[PGN_TAG_NAME_MAX + 1];
   i32 n = 0;
-  for (const char* s = token; *s != 0 && n <= SAN_TOKEN_MAX; s++) {
-    if (*s == ':' || *s == 'x') capture = true;
-    if (*s == ':' || *s == 'x' || *s == '=') continue;
-    t[n++] = *s;
-  }
-  i32 piece = PIECE_NONE, promotion = PIECE_NONE;
-  i32 fromFile = -1, fromRank = -1, toFile = -1, toRank = -1;
-  const bool white = thread_board.SideToMove == WHITE;
-  if ((t[0] == 'O' || t[0] == '0') && t[1] == '-' && (t[2] == 'O' || t[2] == '0')) {
-    fromFile = 4;
-    toFile = t[3] == '-' ? 2 : 6;
-    fromRank = toRank = white ? 0 : 7;
-  } else {
-    const char* p = t;
-    piece = PieceOfLetter(*p);
-    if (piece != PIECE_NONE)
-      p++;
-    else
-      piece = PAWN;
-    i32 f1 = -1, r1 = -1, f2 = -1, r2 = -1;
-    if (*p >= 'a' && *p <= 'h') f1 = *p++ - 'a';
-    if (*p >= '1' && *p <= '8') r1 = *p++ - '1';
-    if (*p >= 'a' && *p <= 'h') f2 = *p++ - 'a';
-    if (*p >= '1' && *p <= '8') r2 = *p++ - '1';
-    if (f2 >= 0 || r2 >= 0) {
-      fromFile = f1, fromRank = r1, toFile = f2, toRank = r2;
-    } else {
-      toFile = f1, toRank = r1;
+  for (;;) {
+    if (n == PGN_TAG_NAME_MAX) {
+      const i32 r = SkipTagName(f);
+      if (r == 4) return 2;
+      if (r == 1) return 1;
+      break;
     }
-    promotion = PieceOfLetter(*p);
+    const i32 c = std::fgetc(f);
+    if (c == EOF) return 1;
+    if (c == ']') return 2;
+    if (c == ' ') break;
+    name[n++] = char(c);
   }
-
-  const i32 saved = move_count;
-  GenerateLegalMoves(saved);
-  u32 found = 0;
-  for (i32 i = saved; i < move_count; i++) {
-    const u32 m = move_list[i].move;
-    const i32 from = MoveFrom(m), to = MoveTo(m);
-    if (fromFile >= 0 && FileOf(from) != fromFile) continue;
-    if (fromRank >= 0 && RankOf(from) != fromRank) continue;
-    if (toFile >= 0 && FileOf(to) != toFile) continue;
-    if (toRank >= 0 && RankOf(to) != toRank) continue;
-    if (piece != PIECE_NONE && i32(MovePiece(m)) != piece) continue;
-    if (promotion != PIECE_NONE && i32(MovePromotion(m)) != promotion) continue;
-    const bool enPassant = MovePiece(m) == PAWN && FileOf(from) != FileOf(to) && MoveCaptured(m) == PIECE_NONE;
-    if (capture && MoveCaptured(m) == PIECE_NONE && !enPassant) continue;
-    if (found != 0) *ambiguous = 1;
-    found = m;
+  name[n] = 0;
+  const i32 blanks = SkipBlanksInTag(f);
+  if (blanks == 4) return 2;
+  if (blanks == 1) return 1;
+  char value[PGN_TAG_VALUE_MAX + 1];
+  n = 0;
+  for (;;) {
+    const i32 c = std::fgetc(f);
+    if (c == EOF) return 1;
+    if (c == ']') break;
+    if (n == PGN_TAG_VALUE_MAX) {
+      if (SkipToChar(f, ']') != 0) return 1;
+      break;
+    }
+    value[n++] = char(c);
   }
-  move_count = saved;
-  return found;
+  value[n] = 0;
+  InterpretTag(name, value);
+  if (SkipBlanks(f) != 0) return 1;
+  return PeekChar(f) == '[' ? 2 : 3;
 }
 
-namespace {
-
-struct PgnReader {
-  FILE* f;
-  i32 error;  // a move of the current game was not understood: skip its other moves
-
-  i32 Get() { return std::fgetc(f); }
-  void Unget(i32 c) {
-    if (c != EOF) std::ungetc(c, f);
-  }
-
-  // Skips a comment or variation whose opening character was read; nested
-  // ones are skipped whole.
-  void SkipNested(char open, char close) {
-    i32 depth = 1, c;
-    while (depth > 0 && (c = Get()) != EOF) {
-      if (c == open) depth++;
-      if (c == close) depth--;
-    }
-  }
-
-  // Reads a tag whose "[" was read; a FEN tag sets the position.
-  void ReadTag() {
-    char text[TAG_TEXT_SIZE];
-    i32 n = 0, c;
-    while ((c = Get()) != EOF && c != ']')
-      if (n < TAG_TEXT_SIZE - 1) text[n++] = char(c);
-    text[n] = 0;
-    if (strncasecmp(text, "FEN", 3) == 0) {
-      const char* value = std::strchr(text, '"');
-      if (value == nullptr) return;
-      // A set-up that would corrupt the position ends the game's moves here.
-      const char* why = FenRefusal(value + 1);
-      if (why != nullptr) {
-        std::printf("\nIllegal position: %s...\n", why);
-        error = 1;
-        return;
+i32 SkipToPgnMove(FILE* f) {
+  i32 prev = '$';
+  for (;;) {
+    const i32 c = std::fgetc(f);
+    if (c == EOF) return 1;
+    if (c == '-') {
+      // Castling written with zeros is a token: back to its first "0".
+      if (prev == '0' && PeekChar(f) == '0') {
+        StepBack(f, 2);
+        return 0;
       }
-      SetPositionFromFen(value + 1);
+    } else if (!IsPgnBlank(c) && c != '!' && std::strchr(".0123456789$+?\\/#*", c) == nullptr) {
+      std::ungetc(c, f);
+      return 0;
+    }
+    prev = c;
+  }
+}
+
+static bool IsSanChar(i32 c) { return c != 0 && c != EOF && std::strchr("abcdefgh012345678KQNBR=-O:x", c) != nullptr; }
+
+i32 ReadSanToken(FILE* f) {
+  i32 n = 0;
+  for (;;) {
+    const i32 c = std::fgetc(f);
+    if (c == EOF) {
+      san_token[n] = 0;
+      return 1;
+    }
+    if (!IsSanChar(c)) {
+      // A comment or variation written right after the move is left for the
+      // skipper, so that its text is not read as moves.
+      if (c == '{' || c == '(') std::ungetc(c, f);
+      break;
+    }
+    san_token[n++] = char(c);
+    if (n > SAN_TOKEN_MAX) {
+      san_token[n] = 0;
+      std::printf("Error parsing move (move too long): %s...\n", san_token);
+      std::fflush(stdout);
+      std::fclose(f);
+      FreeAllAndExit(2);
     }
   }
+  san_token[n] = 0;
+  return 0;
+}
 
-  void PlayToken(const char* token) {
-    if (error) return;
-    i32 ambiguous = 0;
-    const u32 m = ResolveSanMove(token, &ambiguous);
-    if (m == 0) {
-      std::printf("\nCan't recognize: %s...\n", token);
-      error = 1;
-      return;
+// Move text of one game: tokens are played until the next game's "[" (0) or
+// the end of the file (1). Move numbers, glyphs and results are passed over,
+// and so are comments and variations wherever they stand.
+static i32 ReadPgnMoves(FILE* f) {
+  for (;;) {
+    if (SkipToPgnMove(f) != 0) return 1;
+    const i32 next = PeekChar(f);
+    if (next == '[') return 0;
+    if (next == '{') {
+      if (SkipPgnComment(f) != 0) return 1;
+      continue;
     }
-    if (ambiguous) {
-      std::printf("\nAmbigous move: %s...\n", token);
-      error = 1;
+    if (next == '(') {
+      if (SkipPgnVariation(f) != 0) return 1;
+      continue;
     }
-    if (game_ply >= GAME_PLY_LIMIT) {
-      error = 1;  // the game history is full: the rest of the game is skipped
-      return;
-    }
-    make_move(m, 1);
+    if (ReadSanToken(f) != 0) return 1;
+    PgnPlayMove();
   }
-};
-
-bool IsSanChar(i32 c) { return std::strchr("abcdefgh012345678KQNBR=-O:x", c) != nullptr && c != 0; }
-
-}  // namespace
+}
 
 i32 EvaluatePgnFile(const char* path) {
   FILE* f = OpenFile(path, "rb");
@@ -161,69 +242,25 @@ i32 EvaluatePgnFile(const char* path) {
     std::fflush(stdout);
     return 0;
   }
-  PgnReader r{f, 0};
+  pgn_positions = 0;
   i32 games = 0, sinceReport = 0;
-  bool inMoves = false, started = false;
-  i32 c;
-  while ((c = r.Get()) != EOF) {
-    if (c == '[') {
-      if (inMoves || !started) {
-        if (inMoves) {
-          games++;
-          if (++sinceReport == PGN_REPORT_GAMES) {
-            std::printf("Processed %d games, hit/game = %1.3f...              \r", games,
-                        double(float(pgn_hits) / float(games)));
-            std::fflush(stdout);
-            if (games >= PGN_MAX_GAMES) break;
-            sinceReport = 0;
-          }
-        }
-        NewGame();
-        r.error = 0;
-        inMoves = false;
-        started = true;
-      }
-      r.ReadTag();
-    } else if (c == '{') {
-      r.SkipNested('{', '}');
-    } else if (c == '(') {
-      r.SkipNested('(', ')');
-    } else if (c == ';') {
-      while ((c = r.Get()) != EOF && c != '\n') {
-      }
-    } else if (std::isdigit(c)) {
-      // Move numbers and results are passed over; castling written with zeros
-      // is a move.
-      char text[SAN_TOKEN_MAX + 2];
-      i32 n = 0;
-      text[n++] = char(c);
-      while ((c = r.Get()) != EOF && (std::isdigit(c) || c == '.' || c == '-' || c == '/'))
-        if (n < SAN_TOKEN_MAX) text[n++] = char(c);
-      r.Unget(c);
-      text[n] = 0;
-      if (std::strncmp(text, "0-0", 3) == 0 && started) {
-        inMoves = true;
-        r.PlayToken(text);
-      }
-    } else if (IsSanChar(c)) {
-      char token[SAN_TOKEN_MAX + 2];
-      i32 n = 0;
-      token[n++] = char(c);
-      while ((c = r.Get()) != EOF && IsSanChar(c)) {
-        token[n++] = char(c);
-        if (n > SAN_TOKEN_MAX) {
-          token[n] = 0;
-          std::printf("Error parsing move (move too long): %s...\n", token);
-          std::fflush(stdout);
-          std::fclose(f);
-          FreeAllAndExit(2);
-        }
-      }
-      token[n] = 0;
-      if (started) {
-        inMoves = true;
-        r.PlayToken(token);
-      }
+  while (StartPgnGame(f) == 0) {
+    pgn_result = PGN_RESULT_NONE;
+    fen_refused = 0;
+    NewGame();
+    i32 tag;
+    while ((tag = ReadPgnTag(f)) == 2) {
+    }
+    if (tag == 1) break;
+    pgn_error = fen_refused;
+    if (ReadPgnMoves(f) != 0) break;  // the game that ends the file is not counted
+    games++;
+    if (++sinceReport == PGN_REPORT_GAMES) {
+      std::printf("Processed %d games, hit/game = %1.3f...              \r", games,
+                  double(float(pgn_hits) / float(games)));
+      std::fflush(stdout);
+      if (games > PGN_STOP_GAMES) break;
+      sinceReport = 0;
     }
   }
   std::fclose(f);

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/console.h"
+#include "engine/input.h"
 #include "engine/platform.h"
+#include "engine/startup.h"
 #include "engine/tables.h"
 #include "eval/pst.h"
 #include "eval/weights.h"
@@ -12,13 +15,41 @@
 
 i32 tuning_file_read;
 
-i32 ComputeTuningScore(const char* path) {
+static void RebuildDerivedTables() {
   ExpandPieceSquareTables();
   BuildChainedPawnTable();
-  pgn_hits = 0;
   ClearAllTables();
+}
+
+i32 ComputeTuningScore(const char* path) {
+  RebuildDerivedTables();
+  pgn_hits = 0;
+  pgn_tuning_pass = 1;
   tuning_file_read = EvaluatePgnFile(path);
+  pgn_tuning_pass = 0;
   return pgn_hits;
+}
+
+bool TuningScoreUsable(const char* path) {
+  if (!tuning_file_read) return false;
+  if (pgn_positions > 0) return true;
+  std::printf("No qualifying position in file %s...\n", path);
+  std::fflush(stdout);
+  return false;
+}
+
+// A tuning runs for hours: a quit line that arrives meanwhile is honoured
+// between two trials. Other lines stay buffered for after the tuning.
+static void HonourQuit() {
+  if (!input_ended && StdinReadable()) ReadInput();
+  for (const char* line = input_buffer; *line != 0;) {
+    const char* lf = std::strchr(line, '\n');
+    if (lf == nullptr) break;
+    const char* p = line;
+    while (*p == ' ') p++;
+    if (*p == 'q' || *p == 'Q') FreeAllAndExit(0);
+    line = lf + 1;
+  }
 }
 
 i32 TuneWeight(i32* weight, const char* name, i32 bestScore) {
@@ -30,13 +61,22 @@ i32 TuneWeight(i32* weight, const char* name, i32 bestScore) {
   bool firstFailure = true;
   std::printf("Tuning %s [%d], best score = %d\n", name, w, bestScore);
   while (tries > 0 && step != 0) {
-    w += step;
+    HonourQuit();
+    // A step that would leave the limit stops at it; none is left at the limit.
+    i32 trial = w + step;
+    if (trial > TUNE_WEIGHT_LIMIT) trial = TUNE_WEIGHT_LIMIT;
+    if (trial < -TUNE_WEIGHT_LIMIT) trial = -TUNE_WEIGHT_LIMIT;
+    if (trial == w) break;
+    step = trial - w;
+    w = trial;
     *weight = w;
     std::printf("Trying %s = %d\n", name, w);
     std::fflush(stdout);
     const i32 s = ComputeTuningScore(TUNING_FILE);
     if (!tuning_file_read) break;
-    if (s >= bestScore) {
+    // Only a better score is a success: on a level score the weight would
+    // drift with every trial.
+    if (s > bestScore) {
       FILE* log = OpenFile(TUNE_LOG_FILE, "a");
       if (log != nullptr) {
         std::fprintf(log, "%s = %d (%d)\n", name, w, s);
@@ -65,5 +105,6 @@ i32 TuneWeight(i32* weight, const char* name, i32 bestScore) {
     last = s;
   }
   *weight = keep;
+  RebuildDerivedTables();
   return bestScore;
 }
