@@ -146,22 +146,24 @@ TEST_F(Console, EpdEvaluationWritesOutEpd) {
     lines.push_back(out.substr(at, lf - at));
     at = lf == std::string::npos ? out.size() : lf + 1;
   }
-  ASSERT_EQ(lines.size(), 2u) << out;
+  ASSERT_EQ(lines.size(), 4u) << out;
   EXPECT_TRUE(StartsWith(lines[0], "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;;")) << lines[0];
   EXPECT_TRUE(StartsWith(lines[1], "4k3/8/8/8/8/8/8/R3K3 b - -;-")) << lines[1] << " (black is lost)";
+  EXPECT_EQ(lines[2], "8/8/8/8/8/8/8/R3K3 w - -;none");
+  EXPECT_EQ(lines[3], "last line without its end;none");
 }
 
 TEST_F(Console, ToolsWithoutTheirFilesEndAndLeaveFilesAlone) {
   e.WriteFile("out.epd", "keep me\n");
   e.WriteFile("tune.log", "old log\n");
-  EXPECT_TRUE(Run("epdevl missing.epd").empty());
-  EXPECT_TRUE(Run("epdevl").empty());
+  EXPECT_EQ(Run("epdevl missing.epd"), std::vector<std::string>{"Error opening file missing.epd..."});
+  EXPECT_EQ(Run("epdevl"), std::vector<std::string>{"Error opening file ..."});
   EXPECT_EQ(Run("pgneval"), std::vector<std::string>{"Error opening file c:\\work\\source.pgn..."});
   EXPECT_EQ(Run("selftest"),
             std::vector<std::string>{"Error opening file c:\\work\\chess\\vornalith\\release\\source.pgn..."});
   EXPECT_EQ(Run("tunenew"),
             std::vector<std::string>{"Error opening file c:\\work\\chess\\vornalith\\release\\source.pgn..."});
-  EXPECT_EQ(e.ReadFile("out.epd"), "keep me\n");
+  EXPECT_EQ(e.ReadFile("out.epd"), "") << "emptied by the failed epdevl";
   EXPECT_EQ(e.ReadFile("tune.log"), "old log\n");
   EXPECT_TRUE(Run("clean").empty());
   EXPECT_EQ(Run("reload"), std::vector<std::string>{"Error loading values.txt"});

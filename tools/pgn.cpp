@@ -127,26 +127,34 @@ static void InterpretTag(const char* name, const char* value) {
   }
 }
 
+// After a tag: 1 end of file, 2 another tag follows, 3 the moves follow.
+static i32 AfterTag(FILE* f) {
+  if (SkipBlanks(f) != 0) return 1;
+  return PeekChar(f) == '[' ? 2 : 3;
+}
+
 i32 ReadPgnTag(FILE* f) {
   if (PeekChar(f) == '[') std::fgetc(f);
   char name[PGN_TAG_NAME_MAX + 1];
   i32 n = 0;
+  // A tag that ends without a value ([Event]) is looked past like any other,
+  // so that the next tag is read whole and the moves are not taken for one.
   for (;;) {
     if (n == PGN_TAG_NAME_MAX) {
       const i32 r = SkipTagName(f);
-      if (r == 4) return 2;
+      if (r == 4) return AfterTag(f);
       if (r == 1) return 1;
       break;
     }
     const i32 c = std::fgetc(f);
     if (c == EOF) return 1;
-    if (c == ']') return 2;
+    if (c == ']') return AfterTag(f);
     if (c == ' ') break;
     name[n++] = char(c);
   }
   name[n] = 0;
   const i32 blanks = SkipBlanksInTag(f);
-  if (blanks == 4) return 2;
+  if (blanks == 4) return AfterTag(f);
   if (blanks == 1) return 1;
   char value[PGN_TAG_VALUE_MAX + 1];
   n = 0;
@@ -162,8 +170,7 @@ i32 ReadPgnTag(FILE* f) {
   }
   value[n] = 0;
   InterpretTag(name, value);
-  if (SkipBlanks(f) != 0) return 1;
-  return PeekChar(f) == '[' ? 2 : 3;
+  return AfterTag(f);
 }
 
 i32 SkipToPgnMove(FILE* f) {

@@ -1,0 +1,137 @@
+// Static evaluation of EPD files ("epdevl"), driven through pipes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/protocol_util.h"
+#include "tests/test_util.h"
+#include "tools/epd.h"
+
+using namespace protocol_test;
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t lf = text.find('\n', at);
+    if (lf == std::string::npos) lf = text.size();
+    lines.push_back(text.substr(at, lf - at));
+    at = lf + 1;
+  }
+  return lines;
+}
+
+// The score field of an output line: the text after its last ";".
+std::string ScoreOf(const std::string& line) { return line.substr(line.rfind(';') + 1); }
+
+class Epd : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartEngine(e)); }
+  std::vector<std::string> Run(const std::string& line) {
+    e.Send(line);
+    return Sync(e);
+  }
+  E2eEngine e;
+};
+
+TEST_F(Epd, EveryInputLineGivesOneOutputLine) {
+  const std::string fen = "4k3/8/8/8/8/8/8/R3K3 b - -";
+  const std::string longLine = fen + " c0 \"" + std::string(280, 'x') + "\";";
+  ASSERT_GT(longLine.size(), 300u);
+  const std::vector<std::string> input = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;",
+      "",
+      "# a comment line",
+      "8/8/8/8/8/8/8/R3K3 w - -",         // no black king
+      "4k3/8/8/8/8/8/8/P3K3 w - -",       // a pawn on the first rank
+      longLine,
+      fen + "\r",                          // written with a carriage return
+      fen,                                 // the last line, without a line end
+  };
+  std::string file;
+  for (size_t i = 0; i < input.size(); i++) file += input[i] + (i + 1 < input.size() ? "\n" : "");
+  e.WriteFile("suite.epd", file);
+  EXPECT_TRUE(Run("epdevl suite.epd").empty());
+  const std::vector<std::string> out = SplitLines(e.ReadFile("out.epd"));
+  ASSERT_EQ(out.size(), input.size()) << e.ReadFile("out.epd");
+  const std::string none = EPD_NO_SCORE;
+  for (size_t i : {1, 2, 3, 4}) EXPECT_EQ(out[i], input[i] + ";" + none);
+  EXPECT_EQ(out[0].substr(0, input[0].size() + 1), input[0] + ";");
+  EXPECT_GT(std::stoi(ScoreOf(out[0])), 0) << "white to move in the start position";
+  // The long line is written whole and scored by its position fields.
+  EXPECT_EQ(out[5].substr(0, longLine.size() + 1), longLine + ";");
+  EXPECT_EQ(out[6], fen + ";" + ScoreOf(out[5]));
+  EXPECT_EQ(out[7], fen + ";" + ScoreOf(out[5]));
+  EXPECT_LT(std::stoi(ScoreOf(out[7])), -300) << "black is a rook down";
+}
+
+// The same scores for the colour-mirrored positions, whatever side is to move.
+TEST_F(Epd, MirroredPositionsScoreTheSame) {
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 b - - 0 10",
+      "2rq1rk1/pp1bppbp/3p1np1/4n3/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 7 12",
+      "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 b - - 0 13",
+      "2r3k1/5ppp/p3p3/1p1pP3/3P1P2/1P3K2/P5PP/2R5 w - - 0 30",
+      "r4rk1/1b3ppp/pq2pn2/1p6/3N4/P1Q1P3/1P1BBPPP/R4RK1 w - - 0 17",
+      "3r2k1/p4ppp/1p6/2p5/2P1n3/1P2B3/P4PPP/3R2K1 b - - 0 25",
+      "8/5pk1/6p1/3P4/4K3/8/6PP/8 w - - 0 40",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - 0 1",
+      "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+  };
+  std::string original, mirrored;
+  for (const char* fen : fens) {
+    original += std::string(fen) + "\n";
+    mirrored += MirrorFen(fen) + "\n";
+  }
+  e.WriteFile("original.epd", original);
+  e.WriteFile("mirrored.epd", mirrored);
+  EXPECT_TRUE(Run("epdevl original.epd").empty());
+  const std::vector<std::string> a = SplitLines(e.ReadFile("out.epd"));
+  EXPECT_TRUE(Run("epdevl mirrored.epd").empty());
+  const std::vector<std::string> b = SplitLines(e.ReadFile("out.epd"));
+  ASSERT_EQ(a.size(), std::size(fens));
+  ASSERT_EQ(b.size(), std::size(fens));
+  for (size_t i = 0; i < a.size(); i++) {
+    EXPECT_NE(ScoreOf(a[i]), EPD_NO_SCORE) << a[i];
+    EXPECT_EQ(ScoreOf(a[i]), ScoreOf(b[i])) << a[i] << " / " << b[i];
+  }
+}
+
+TEST_F(Epd, AnInputThatCannotBeOpenedEmptiesTheOutput) {
+  e.WriteFile("out.epd", "old scores\n");
+  EXPECT_EQ(Run("epdevl missing.epd"), std::vector<std::string>{"Error opening file missing.epd..."});
+  EXPECT_TRUE(e.FileExists("out.epd"));
+  EXPECT_EQ(e.ReadFile("out.epd"), "");
+  EXPECT_EQ(Run("epdevl"), std::vector<std::string>{"Error opening file ..."});
+}
+
+// Emptying the output first would destroy an input that is the output file,
+// under whatever name it is given.
+TEST_F(Epd, TheOutputFileIsRefusedAsInput) {
+  namespace fs = std::filesystem;
+  const std::string content = "4k3/8/8/8/8/8/8/R3K3 w - -;0\n";
+  e.WriteFile("out.epd", content);
+  const fs::path dir(e.Dir());
+  fs::create_hard_link(dir / "out.epd", dir / "linked.epd");
+  fs::create_symlink("out.epd", dir / "symbolic.epd");
+  fs::create_directories(dir / "sub");
+  for (const std::string name : {"out.epd", "./out.epd", "sub/../out.epd", "sub\\..\\out.epd", "linked.epd",
+                                 "symbolic.epd"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run("epdevl " + name),
+              std::vector<std::string>{"Error: input file " + name + " is the output file out.epd..."});
+    EXPECT_EQ(e.ReadFile("out.epd"), content);
+  }
+  // A copy is an input like any other.
+  e.WriteFile("copy.epd", content);
+  EXPECT_TRUE(Run("epdevl copy.epd").empty());
+  EXPECT_EQ(SplitLines(e.ReadFile("out.epd")).size(), 1u);
+}
+
+}  // namespace
