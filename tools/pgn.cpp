@@ -249,6 +249,7 @@ i32 EvaluatePgnFile(const char* path) {
     std::fflush(stdout);
     return 0;
   }
+  pgn_hits = 0;
   pgn_positions = 0;
   i32 games = 0, sinceReport = 0;
   while (StartPgnGame(f) == 0) {

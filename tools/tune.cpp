@@ -23,7 +23,6 @@ static void RebuildDerivedTables() {
 
 i32 ComputeTuningScore(const char* path) {
   RebuildDerivedTables();
-  pgn_hits = 0;
   pgn_tuning_pass = 1;
   tuning_file_read = EvaluatePgnFile(path);
   pgn_tuning_pass = 0;
