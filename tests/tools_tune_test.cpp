@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +53,12 @@ class Tune : public ::testing::Test {
   E2eEngine e;
 };
 
+std::string Fixed3(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
 // The progress line of a command's output (it ends with a carriage return).
 std::string ReportOf(E2eEngine& e, const std::string& command) {
   e.Send(command);
@@ -66,10 +72,10 @@ TEST_F(Tune, SelftestScoresTheSameTwiceAndWritesNoRows) {
   e.WriteFile(kTuningDir + "/source.pgn", HundredGames());
   std::filesystem::create_directories(std::filesystem::path(e.Dir()) / "c:/work");
   const std::string first = ReportOf(e, "selftest");
-  const std::regex report(R"(Processed 100 games, hit/game = (\d+\.\d{3})\.\.\. +)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(first, m, report)) << first;
-  EXPECT_GT(std::stod(m[1]), 0.0);
+  double hitsPerGame = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(), "Processed 100 games, hit/game = %lf...", &hitsPerGame), 1) << first;
+  EXPECT_EQ(first.substr(first.find('=') + 2), Fixed3(hitsPerGame) + "...              ");
+  EXPECT_GT(hitsPerGame, 0.0);
   EXPECT_EQ(ReportOf(e, "selftest"), first);
   EXPECT_FALSE(e.FileExists("c:/work/my_eval.csv"));
   EXPECT_FALSE(e.FileExists("tune.log"));
@@ -94,32 +100,27 @@ TEST_F(Tune, TunenewLogsImprovementsOnlyAndHonoursQuit) {
   for (int tries = 0; tries < 40; tries++) ASSERT_TRUE(e.ReadUntil("Trying ", &lines)) << e.Transcript();
   e.Send("quit");
   EXPECT_EQ(e.WaitExit(), 0);
-  const std::regex tuning(R"(Tuning (\S+) \[(-?\d+)\], best score = (\d+))");
-  const std::regex trying(R"(Trying (\S+) = (-?\d+))");
-  const std::regex verdict(R"((Success|Fail), score = (\d+))");
   std::vector<std::string> successes;
   int best = -1, trials = 0;
   std::string kept;
   for (const std::string& line : lines) {
-    std::smatch m;
-    if (std::regex_match(line, m, tuning)) {
+    char name[64];
+    int value = 0, score = 0;
+    if (std::sscanf(line.c_str(), "Tuning %63s [%d], best score = %d", name, &value, &score) == 3) {
       if (best >= 0) {
-        EXPECT_EQ(std::stoi(m[3]), best) << "the best score is carried along";
+        EXPECT_EQ(score, best) << "the best score is carried along";
       }
-      best = std::stoi(m[3]);
-    } else if (std::regex_match(line, m, trying)) {
+      best = score;
+    } else if (std::sscanf(line.c_str(), "Trying %63s = %d", name, &value) == 2) {
       trials++;
-      EXPECT_LE(std::abs(std::stoi(m[2])), TUNE_WEIGHT_LIMIT) << line;
-      kept = std::string(m[1]) + " = " + std::string(m[2]);
-    } else if (std::regex_match(line, m, verdict)) {
-      const int s = std::stoi(m[2]);
-      if (m[1] == "Success") {
-        EXPECT_GT(s, best);
-        best = s;
-        successes.push_back(kept + " (" + std::to_string(s) + ")");
-      } else {
-        EXPECT_LE(s, best);
-      }
+      EXPECT_LE(std::abs(value), TUNE_WEIGHT_LIMIT) << line;
+      kept = std::string(name) + " = " + std::to_string(value);
+    } else if (std::sscanf(line.c_str(), "Success, score = %d", &score) == 1) {
+      EXPECT_GT(score, best);
+      best = score;
+      successes.push_back(kept + " (" + std::to_string(score) + ")");
+    } else if (std::sscanf(line.c_str(), "Fail, score = %d", &score) == 1) {
+      EXPECT_LE(score, best);
     }
   }
   EXPECT_GE(trials, 40);
