@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "board/board.h"
+#include "board/keys.h"
 #include "board/last_score.h"
 #include "board/legal.h"
 #include "board/makemove.h"
@@ -187,27 +188,12 @@ bool IsBlankText(const char* text) {
   return *text == 0;
 }
 
-void UciPosition(i32 tokenCount) {
-  if (tokenCount < 2) return;
-  if (MatchToken("startpos", tokens[1])) {
-    NewGame();
-  } else if (MatchToken("fen", tokens[1])) {
-    char key[4] = {};
-    std::strncpy(key, tokens[1], 3);
-    const char* at = std::strstr(command_line, key);
-    const char* fen = at != nullptr && std::strlen(at) > 4 ? at + 4 : "";
-    // Without FEN text, and when the text is refused, the position stays and
-    // so do the moves played on it: nothing of the line applies.
-    if (IsBlankText(fen) || !SetPositionReported(fen)) return;
-  }
-  last_best_move = 0;
-  ponder_search = 0;  // a pending best move belongs to the position left behind
-  if (tokenCount <= 3) return;
+// The moves after "moves". The list stops at the first token that cannot be
+// played, so that the engine never searches a position other than the
+// interface's without saying so.
+static void PlayPositionMoves(i32 tokenCount) {
   i32 i = 2;
   while (i < tokenCount && !MatchToken("moves", tokens[i])) i++;
-  // The list stops at the first token that cannot be played, so that the
-  // engine never searches a position other than the interface's without
-  // saying so.
   for (i++; i < tokenCount; i++) {
     if (tokens[i][0] == 0) continue;  // the empty token after trailing blanks
     const u32 m = IsMoveText(tokens[i]) ? MoveFromText(tokens[i]) : 0;
@@ -221,6 +207,64 @@ void UciPosition(i32 tokenCount) {
       std::fflush(stdout);
       return;
     }
+  }
+}
+
+// The game on the board: where it started and its moves, the engine's own
+// included. Interfaces that start games from a FEN send that FEN with all
+// moves so far before every search; such a position continues the game and
+// keeps its last score, as "position startpos" does.
+struct UciGame {
+  u64 start_key = 0;
+  i32 start_side = -1;
+  i32 plies = 0;
+  u32 moves[GAME_HISTORY_SIZE];
+};
+static UciGame uci_game_before;
+static u64 uci_game_start_key = 0;
+static i32 uci_game_start_side = -1;
+
+static void RecordGameBefore(UciGame& g) {
+  g.start_key = uci_game_start_key;
+  g.start_side = uci_game_start_side;
+  g.plies = game_ply < GAME_HISTORY_SIZE ? game_ply : GAME_HISTORY_SIZE;
+  for (i32 i = 0; i < g.plies; i++) g.moves[i] = game_history[i].Move;
+}
+
+// Whether the game now on the board starts where g did and begins with all
+// of its moves.
+static bool ContinuesGame(const UciGame& g) {
+  if (g.start_side != uci_game_start_side || g.start_key != uci_game_start_key || game_ply < g.plies) return false;
+  for (i32 i = 0; i < g.plies; i++)
+    if (game_history[i].Move != g.moves[i]) return false;
+  return true;
+}
+
+void UciPosition(i32 tokenCount) {
+  if (tokenCount < 2) return;
+  RecordGameBefore(uci_game_before);
+  const i32 keptScore = last_score, keptScoreSide = last_score_side;
+  bool fromFen = false;
+  if (MatchToken("startpos", tokens[1])) {
+    NewGame();
+  } else if (MatchToken("fen", tokens[1])) {
+    char key[4] = {};
+    std::strncpy(key, tokens[1], 3);
+    const char* at = std::strstr(command_line, key);
+    const char* fen = at != nullptr && std::strlen(at) > 4 ? at + 4 : "";
+    // Without FEN text, and when the text is refused, the position stays and
+    // so do the moves played on it: nothing of the line applies.
+    if (IsBlankText(fen) || !SetPositionReported(fen)) return;
+    fromFen = true;
+  }
+  uci_game_start_key = ComputePositionKey();
+  uci_game_start_side = thread_board.SideToMove;
+  last_best_move = 0;
+  ponder_search = 0;  // a pending best move belongs to the position left behind
+  if (tokenCount > 3) PlayPositionMoves(tokenCount);
+  if (fromFen && ContinuesGame(uci_game_before)) {
+    last_score = keptScore;
+    last_score_side = keptScoreSide;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/text.h"
+#include "search/state.h"
 
 ReversibleMoveBucket* reversible_move_table = nullptr;
 
@@ -100,6 +101,23 @@ static int CanPlayKeyChange(u64 diff) {
   return 0;
 }
 
+// Whether the position before move index occurred before, through reversible
+// moves only (same side to move, four, six, ... plies earlier).
+static int OccursEarlier(i32 index) {
+  const u64 key = game_history[index].HashKey;
+  for (i32 j = index; j >= 2; j -= 2) {
+    if (!IsReversible(game_history[j - 1].Move) || !IsReversible(game_history[j - 2].Move)) return 0;
+    if (game_history[j - 2].HashKey == key) return 1;
+  }
+  return 0;
+}
+
+// Coming back to the position before move index is a draw when that position
+// lies inside the searched line; one from before the root (the root included)
+// is a draw only when it had occurred before as well, since the opponent can
+// still avoid a third occurrence there.
+static int RepetitionIsDraw(i32 index) { return index > root_game_ply || OccursEarlier(index); }
+
 int IsDrawPosition(i32 checkUpcoming) {
   if (thread_board.FiftyCounter >= 100) return 1;
   const i32 plies = game_ply < GAME_HISTORY_SIZE ? game_ply : GAME_HISTORY_SIZE;
@@ -111,10 +129,10 @@ int IsDrawPosition(i32 checkUpcoming) {
     if (checkUpcoming) {
       // Add the change of move k, made by the side not to move.
       acc ^= game_history[k].HashKey ^ game_history[k + 1].HashKey;
-      if (acc == 0 && CanPlayKeyChange(now ^ game_history[k].HashKey)) return 1;
+      if (acc == 0 && CanPlayKeyChange(now ^ game_history[k].HashKey) && RepetitionIsDraw(k)) return 1;
     }
     if (k - 1 < 0 || !IsReversible(game_history[k - 1].Move)) return 0;
-    if (game_history[k - 1].HashKey == now) return 1;
+    if (game_history[k - 1].HashKey == now) return RepetitionIsDraw(k - 1);
     k -= 2;
     if (k < 0 || !IsReversible(game_history[k].Move)) return 0;
   }

@@ -24,4 +24,7 @@ void ReleaseReversibleMoveTable();
 void BuildReversibleMoveTable();
 
 // 1 for a draw; checkUpcoming adds the one-reversible-move repetition test.
+// Reaching a position of the searched line again (one after the root, whose
+// game ply is root_game_ply) is a draw; a position from before the root, the
+// root included, counts only when it had occurred twice already.
 int IsDrawPosition(i32 checkUpcoming);

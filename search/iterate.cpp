@@ -65,8 +65,10 @@ i32 SearchRootReply(i32 alpha, i32 beta, i32 depth) {
   return Search(alpha, beta, depth, 1, -1);
 }
 
-// A report of the root loop, throttled by the printers.
+// A report of the root loop, throttled by the printers; bound is that of
+// root_scores[0] as it now stands.
 static void Report(i32 bound) {
+  root_score_bound = bound;
   if (uci_mode)
     PrintUciInfo(0, bound, 1);
   else
@@ -114,18 +116,21 @@ static bool ResearchFailHigh(i32* r, i32 d, i32 depth, i32 mateResearch, i32 win
   return true;
 }
 
+void AspirationWindow(i32 best, i32 delta, i32 failLows, i32* lo, i32* hi) {
+  *lo = best - delta > -INFINITE_SCORE ? best - delta : -INFINITE_SCORE;
+  if (failLows >= 2 || best - delta < -MATE_THRESHOLD) *lo = -INFINITE_SCORE;
+  if (failLows == 0)
+    *hi = best + delta < INFINITE_SCORE ? best + delta : INFINITE_SCORE;
+  else
+    *hi = best < INFINITE_SCORE ? best : INFINITE_SCORE;
+}
+
 // Search of the first root move with the aspiration window; false when the
 // search was stopped. A stopped search's value is never used.
-static bool SearchFirstMove(i32 d, i32 depth, i32 delta, i32* repeat, i32* nextDelta) {
+static bool SearchFirstMove(i32 d, i32 depth, i32 delta, i32 failLows, i32* repeat, i32* nextDelta) {
   const i32 best = root_scores[0];
   i32 lo, hi;
-  if (delta == ASPIRATION_DELTA) {
-    lo = best - delta > -INFINITE_SCORE ? best - delta : -INFINITE_SCORE;
-    hi = best + delta < INFINITE_SCORE ? best + delta : INFINITE_SCORE;
-  } else {
-    lo = best - delta > -INFINITE_SCORE ? best - delta : -INFINITE_SCORE;
-    hi = best < INFINITE_SCORE ? best : INFINITE_SCORE;
-  }
+  AspirationWindow(best, delta, failLows, &lo, &hi);
   i32 r = -SearchRootReply(-hi, -lo, depth);
   if (stop_search) return false;
   if (r >= hi) {
@@ -177,7 +182,7 @@ static void TakeLimitsAfterPonderHit() {
 }
 
 // One pass over the root moves; false when the search was stopped.
-static bool RootPass(i32 d, i32 delta, i32* repeat, i32* nextDelta) {
+static bool RootPass(i32 d, i32 delta, i32 failLows, i32* repeat, i32* nextDelta) {
   i32 best = root_scores[0];
   root_move_index = 0;
   SetEvalWindow(d);
@@ -191,7 +196,7 @@ static bool RootPass(i32 d, i32 delta, i32* repeat, i32* nextDelta) {
       past_first_root_move = 1;
     }
     const i32 depth = MakeRootMove(i, d);
-    const bool completed = i == 0 ? SearchFirstMove(d, depth, delta, repeat, nextDelta)
+    const bool completed = i == 0 ? SearchFirstMove(d, depth, delta, failLows, repeat, nextDelta)
                                   : SearchOtherMove(i, d, depth, &best);
     unmake_move();
     if (!completed) return false;
@@ -233,6 +238,7 @@ void StartSearchCounters(i32 maxDepth) {
   nodes = 0;
   move_count = 0;
   book_move_played = 0;
+  root_score_bound = BOUND_EXACT;
 }
 
 i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
@@ -285,20 +291,22 @@ i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
     if (d > 3) poll_countdown = -1;
     nodes++;
     i32 delta = ASPIRATION_DELTA;
+    i32 failLows = 0;
     bool stopped = false;
     for (;;) {
       i32 repeat = 0, nextDelta = delta;
-      if (!RootPass(d, delta, &repeat, &nextDelta)) {
+      if (!RootPass(d, delta, failLows, &repeat, &nextDelta)) {
         stopped = true;
         break;
       }
       if (!repeat || stop_search) break;
       delta = nextDelta;
+      failLows++;
     }
     if (stopped || stop_search) break;
 
     ply = 0;
-    StoreHash(d * 4 + 6, move_list[0].move, root_scores[0], HASH_EXACT, 0, 0);
+    StoreHash(d * 4 + 6, move_list[0].move, root_scores[0], root_score_bound, 0, 0);
     ply = 1;
     const i32 s = root_scores[0];
     if (mate_in == 0 && (s > 32701 - d || s < -(32701 - d))) {

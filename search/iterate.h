@@ -29,6 +29,14 @@ extern const i32 root_index_margin[8];
 // useBook 1 allows a book move.
 i32 IterativeDeepening(i32 maxDepth, i32 useBook);
 
+// Aspiration window of the first root move (root side's view) around best,
+// the score of the pass before, after failLows fail lows in this iteration:
+// best +- ASPIRATION_DELTA at first, then best - delta .. best. After the
+// second fail low in a row, or when best - delta would pass the mate
+// threshold, the lower side is open, so that a falling score is never walked
+// down step by step into scores that read as mates.
+void AspirationWindow(i32 best, i32 delta, i32 failLows, i32* lo, i32* hi);
+
 // Lazy-evaluation window around root_scores[0] and the material balance of
 // the position on the board, widening with the iteration.
 void SetEvalWindow(i32 iteration);

@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/pins.h"
+#include "engine/input.h"
 #include "engine/settings.h"
 #include "eval/eval_info.h"
 #include "eval/evaluate.h"
@@ -47,7 +48,9 @@ static inline bool FailsLegality(u32 move, i32 o) {
 i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
   if (stop_search) return 0;
   nodes++;
-  poll_countdown--;
+  // The same poll as the node search: a long capture or check sequence must
+  // not run past the clock or ignore "stop".
+  if ((--poll_countdown < 0 || InputArrived()) && PollMustStop()) return 0;
   // Capacity guard: no deeper than the stack and the history allow, and
   // never into the saved root list of move_list.
   if (ply >= SEARCH_PLY_LIMIT || game_ply + 1 >= GAME_HISTORY_SIZE ||
@@ -159,6 +162,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
       const i32 v = -Quiesce(-beta, -alpha, qdepth - 2, -nodeType);
       ply--;
       unmake_move();
+      if (stop_search) return 0;  // a stopped child's value means nothing
       if (v >= beta) {
         StoreHash(0, tableMove, v, HASH_LOWER, 0, f);
         search_stack[ply].BestMove = tableMove;
@@ -253,6 +257,11 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
     ply++;
     const i32 v = -Quiesce(-beta, -alpha, qdepth - 4, -nodeType);
     ply--;
+    if (stop_search) {
+      unmake_move();
+      move_count = listStart;
+      return 0;
+    }
     if (MoveCaptured(move) != PIECE_NONE && !inCheck && !givesCheck && move_list[i].score < 100000)
       UpdateCaptureStatistics(move, s, v > alpha ? 1 : 0, hash_generation);
     unmake_move();
@@ -275,6 +284,10 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
       const i32 v = -Quiesce(-beta, -alpha, qdepth - 4, -nodeType);
       ply--;
       unmake_move();
+      if (stop_search) {
+        move_count = listStart;
+        return 0;
+      }
       if (cutsOff(move, v)) return v;
     }
     move_count = listStart;

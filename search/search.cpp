@@ -67,8 +67,8 @@ bool CorneredWithoutFlight(i32 colour) {
   return (king_attacks[k] & ~blocked) == 0;
 }
 
-// Periodic poll: input, node limit, ponder-move cap, UCI progress and the
-// clock of the timed search. True when the search must stop.
+}  // namespace
+
 bool PollMustStop() {
   if (InputAvailable()) {
     poll_countdown = poll_interval;
@@ -117,6 +117,8 @@ bool PollMustStop() {
   }
   return false;
 }
+
+namespace {
 
 // Whether the tablebases are worth probing here below the first plies.
 bool TablebaseProbeWorthwhile(i32 alpha, i32 beta) {

@@ -20,6 +20,11 @@ inline constexpr i32 MOVE_LIST_NODE_RESERVE = 320;
 // null-window node. Result 0 without meaning once stop_search is set.
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType);
 
+// Periodic poll of both searches, due when poll_countdown runs out (or input
+// has arrived): input, node limit, ponder-move cap, UCI progress and the clock
+// of the timed search. True when the search must stop (stop_search is set).
+bool PollMustStop();
+
 // Quiescence search (fail-soft). qdepth budgets the quiet checks only; 0 from
 // the main search.
 i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType);

@@ -1,5 +1,7 @@
 #include "search/state.h"
 
+#include "search/output.h"
+
 i32 start_time = 0;
 i32 target_time = 0;
 i32 max_time = 0;
@@ -29,6 +31,7 @@ i32 root_move_count = 0;
 i32 root_move_index = 0;
 i32 past_first_root_move = 0;
 i32 root_scores[ROOT_MOVES_SIZE] = {};
+i32 root_score_bound = BOUND_EXACT;
 i32 root_checks[ROOT_MOVES_SIZE] = {};
 i32 root_material_balance = 0;
 u64 tb_hits = 0;

@@ -59,6 +59,7 @@ extern i32 root_move_count;           // root moves after PrepareRootMoves
 extern i32 root_move_index;           // root move being searched
 extern i32 past_first_root_move;      // 1 while a root move other than the first is searched
 extern i32 root_scores[ROOT_MOVES_SIZE];  // [0] best score (root side's view), others bounds
+extern i32 root_score_bound;          // bound of root_scores[0]: BOUND_EXACT, _UPPER or _LOWER
 extern i32 root_checks[ROOT_MOVES_SIZE];  // 1 when the root move gives check
 extern i32 root_material_balance;     // material balance the lazy window was built from
 extern u64 tb_hits;                   // tablebase hits of this search

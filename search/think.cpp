@@ -156,7 +156,7 @@ static void PrintFinalLine(i32 score) {
     PrintPv(0);
     std::printf("\n");
   } else if (multi_pv < 2) {
-    PrintUciInfo(1, BOUND_EXACT, 1);
+    PrintUciInfo(1, root_score_bound, 1);  // a stopped pass may end on a bound
   }
   std::fflush(stdout);
 }

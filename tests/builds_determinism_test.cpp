@@ -39,7 +39,7 @@ struct Figures {
 // x64 figures of the first two searches. They change with any change of the
 // search or the evaluation; the failure message gives the new ones.
 const Figures kX64Figures[] = {
-    {"63075", "d2d4"},
+    {"63080", "d2d4"},
     {"85278", "d5e6"},
 };
 

@@ -6,6 +6,7 @@
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "search/draw.h"
+#include "search/state.h"
 #include "tests/attacks_support.h"
 
 using namespace attacks_test;
@@ -20,10 +21,13 @@ void EnsureReversibleTable() {
   built = true;
 }
 
-void Play(const char* fen, std::initializer_list<const char*> moves) {
+// Sets up the game; the searched line spans all of it (the root lies before
+// its first position) unless root is given.
+void Play(const char* fen, std::initializer_list<const char*> moves, i32 root = -1) {
   EnsureReversibleTable();
   SetFen(fen);
   for (const char* m : moves) make_move(TextMove(m), 1);
+  root_game_ply = root;
 }
 
 const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -147,6 +151,49 @@ TEST(Draw, NoTableMeansNoUpcomingTest) {
   ASSERT_EQ(ReserveReversibleMoveTable(), 1);
   BuildReversibleMoveTable();
   EXPECT_EQ(IsDrawPosition(1), 1);
+}
+
+// A position that recurs inside the searched line is a draw at once; one from
+// before the root, the root included, only when it occurred twice before,
+// because the opponent can still avoid its third occurrence. The upcoming test
+// follows the same rule.
+TEST(Draw, RepetitionOfAPositionBeforeTheRoot) {
+  const std::initializer_list<const char*> once = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  const std::initializer_list<const char*> twice = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};
+  const std::initializer_list<const char*> upcomingOnce = {"g1f3", "g8f6", "f3g1"};
+  const std::initializer_list<const char*> upcomingTwice = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"};
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> moves;
+    i32 root;
+    i32 checkUpcoming;
+    int draw;
+  };
+  const Case cases[] = {
+      // The start position again after four plies.
+      {"inside the line", once, -1, 0, 1},
+      {"the root itself", once, 0, 0, 0},
+      {"before the root", once, 2, 0, 0},
+      {"root just before the repeat", once, 3, 0, 0},
+      {"second time, before the root", twice, 6, 0, 1},
+      {"second time, root just before", twice, 7, 0, 1},
+      {"second time, first inside the line", twice, 3, 0, 1},
+      // Black can recreate the start position by f6-g8.
+      {"upcoming inside the line", upcomingOnce, -1, 1, 1},
+      {"upcoming to the root", upcomingOnce, 0, 1, 0},
+      {"upcoming before the root", upcomingOnce, 3, 1, 0},
+      {"upcoming, occurred twice", upcomingTwice, 7, 1, 1},
+      {"upcoming, after the root", upcomingTwice, 3, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Play(kStart, c.moves, c.root);
+    EXPECT_EQ(IsDrawPosition(c.checkUpcoming), c.draw) << c.name;
+  }
+  // The first occurrence lies beyond a pawn move: it does not count.
+  Play(kStart, twice, 6);
+  game_history[1].Move = MakeMove(52, 44, PAWN);
+  EXPECT_EQ(IsDrawPosition(0), 0);
+  root_game_ply = 0;
 }
 
 }  // namespace

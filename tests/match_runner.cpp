@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,26 @@ const MatchOpening match_openings[] = {
     {"Scandinavian", "e2e4 d7d5 e4d5 d8d5 b1c3 d5a5 d2d4 g8f6"},
     {"Dutch Leningrad", "d2d4 f7f5 g2g3 g8f6 f1g2 g7g6 g1f3 f8g7"},
     {"Slav", "d2d4 d7d5 c2c4 c7c6 g1f3 g8f6 b1c3 d5c4"},
+    {"Sicilian Dragon", "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 g7g6"},
+    {"Sicilian Taimanov", "e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 b8c6 b1c3 d8c7"},
+    {"Petrov", "e2e4 e7e5 g1f3 g8f6 f3e5 d7d6 e5f3 f6e4 d2d4 d6d5"},
+    {"Scotch", "e2e4 e7e5 g1f3 b8c6 d2d4 e5d4 f3d4 g8f6 d4c6 b7c6"},
+    {"Pirc", "e2e4 d7d6 d2d4 g8f6 b1c3 g7g6 g1f3 f8g7"},
+    {"Alekhine", "e2e4 g8f6 e4e5 f6d5 d2d4 d7d6 g1f3 c8g4"},
+    {"Queen's Gambit Accepted", "d2d4 d7d5 c2c4 d5c4 g1f3 g8f6 e2e3 e7e6 f1c4 c7c5"},
+    {"Nimzo-Indian", "d2d4 g8f6 c2c4 e7e6 b1c3 f8b4 d1c2 e8g8"},
+    {"Queen's Indian", "d2d4 g8f6 c2c4 e7e6 g1f3 b7b6 g2g3 c8b7 f1g2 f8e7"},
+    {"Grunfeld", "d2d4 g8f6 c2c4 g7g6 b1c3 d7d5 c4d5 f6d5 e2e4 d5c3 b2c3 f8g7"},
+    {"Catalan", "d2d4 g8f6 c2c4 e7e6 g2g3 d7d5 f1g2 f8e7 g1f3 e8g8"},
+    {"London", "d2d4 d7d5 c1f4 g8f6 e2e3 c7c5 c2c3 b8c6 b1d2 e7e6"},
+    {"Reti", "g1f3 d7d5 c2c4 e7e6 g2g3 g8f6 f1g2 f8e7 e1g1 e8g8"},
+    {"English Symmetrical", "c2c4 c7c5 b1c3 b8c6 g2g3 g7g6 f1g2 f8g7 g1f3 g8f6"},
+    {"Semi-Slav", "d2d4 d7d5 c2c4 c7c6 g1f3 g8f6 b1c3 e7e6 e2e3 b8d7"},
+    {"Two Knights", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 d2d3 f8e7 e1g1 e8g8"},
+    {"Vienna", "e2e4 e7e5 b1c3 g8f6 g2g3 d7d5 e4d5 f6d5 f1g2 d5c3 b2c3"},
+    {"King's Gambit Accepted", "e2e4 e7e5 f2f4 e5f4 g1f3 g7g5 h2h4 g5g4 f3e5"},
+    {"Bogo-Indian", "d2d4 g8f6 c2c4 e7e6 g1f3 f8b4 c1d2 d8e7 g2g3 b8c6"},
+    {"Caro-Kann Classical", "e2e4 c7c6 d2d4 d7d5 b1c3 d5e4 c3e4 c8f5 e4g3 f5g6"},
 };
 const int match_opening_count = int(sizeof(match_openings) / sizeof(match_openings[0]));
 
@@ -504,6 +525,7 @@ static std::string ControlText(const MatchControl& c) {
 
 static void PlayGame(MatchContext& ctx, MatchGame& g) {
   const MatchConfig& config = *ctx.config;
+  const bool own_dir[2] = {true, config.opponent_is_vornalith};
   int player_of_side[2];
   player_of_side[WHITE] = g.vornalith_white ? 0 : 1;
   player_of_side[BLACK] = g.vornalith_white ? 1 : 0;
@@ -512,7 +534,7 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
   for (int side = WHITE; side <= BLACK; side++) {
     UciProcess& p = ctx.players[player_of_side[side]];
     std::string why;
-    if (p.pid <= 0 && !StartEngine(p, ctx.player_paths[player_of_side[side]], player_of_side[side] == 0,
+    if (p.pid <= 0 && !StartEngine(p, ctx.player_paths[player_of_side[side]], own_dir[player_of_side[side]],
                                    ctx.player_options[player_of_side[side]], &why)) {
       EndGame(g, MATCH_END_CRASH, LossOf(side), side, why);
       return;
@@ -633,7 +655,8 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
 
 static void PrintGame(const MatchConfig& config, const MatchGame& g) {
   const char* result = g.end == MATCH_END_ARBITER_FAILURE ? "*" : g.result > 0 ? "1-0" : g.result < 0 ? "0-1" : "1/2-1/2";
-  std::printf("game %d/%d  %s  %s  Vornalith %s: %s %s, %d plies (%s)\n  moves:", g.index + 1, config.games,
+  std::printf("game %d/%d  %s  %s  Vornalith %s: %s %s, %d plies (%s)\n  moves:", g.index + 1,
+              config.first_game + config.games,
               ControlText(g.control).c_str(), match_openings[g.opening].name, g.vornalith_white ? "white" : "black",
               result, MatchEndText(g.end), int(g.moves.size()), g.detail.c_str());
   for (const std::string& m : g.moves) std::printf(" %s", m.c_str());
@@ -675,20 +698,23 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
   MatchContext ctx;
   ctx.config = &config;
   ctx.players[0].name = "Vornalith";
-  ctx.players[1].name = "Stockfish";
+  ctx.players[1].name = config.opponent_is_vornalith ? "the opponent Vornalith" : "Stockfish";
   ctx.arbiter.name = "arbiter";
   ctx.player_paths[0] = config.engine_path;
   ctx.player_paths[1] = config.opponent_path;
+  const std::string arbiter_path = config.arbiter_path.empty() ? config.opponent_path : config.arbiter_path;
   const std::vector<std::string> arbiter_options = {"setoption name Threads value 1", "setoption name Hash value 1"};
-  ctx.player_options[1] = {"setoption name Threads value 1", "setoption name Hash value 16",
-                           "setoption name UCI_LimitStrength value true",
-                           "setoption name UCI_Elo value " + std::to_string(config.opponent_elo)};
-  bool ok = StartEngine(ctx.arbiter, config.opponent_path, false, arbiter_options, why) &&
-            StartEngine(ctx.players[1], config.opponent_path, false, ctx.player_options[1], why) &&
+  if (!config.opponent_is_vornalith)
+    ctx.player_options[1] = {"setoption name Threads value 1", "setoption name Hash value 16",
+                             "setoption name UCI_LimitStrength value true",
+                             "setoption name UCI_Elo value " + std::to_string(config.opponent_elo)};
+  bool ok = StartEngine(ctx.arbiter, arbiter_path, false, arbiter_options, why) &&
+            StartEngine(ctx.players[1], config.opponent_path, config.opponent_is_vornalith, ctx.player_options[1],
+                        why) &&
             StartEngine(ctx.players[0], config.engine_path, true, ctx.player_options[0], why);
   if (ok) {
     const int controls = int(config.controls.size());
-    for (int i = 0; i < config.games; i++) {
+    for (int i = config.first_game; i < config.first_game + config.games; i++) {
       MatchGame g;
       g.index = i;
       const int c = i % controls, k = i / controls;
@@ -698,8 +724,7 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
       g.result = 0;
       g.end = MATCH_END_NONE;
       g.culprit = -1;
-      if (ctx.arbiter.pid <= 0 &&
-          !StartEngine(ctx.arbiter, config.opponent_path, false, arbiter_options, why)) {
+      if (ctx.arbiter.pid <= 0 && !StartEngine(ctx.arbiter, arbiter_path, false, arbiter_options, why)) {
         EndGame(g, MATCH_END_ARBITER_FAILURE, 0, -1, *why);
       } else {
         PlayGame(ctx, g);
@@ -729,10 +754,11 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
   return ok;
 }
 
-int VornalithWorstMarginMs(const MatchSummary& s) {
+// Smallest clock left after any move of one player (0 Vornalith, 1 the opponent).
+static int WorstMarginMs(const MatchSummary& s, int player) {
   int worst = INT_MAX;
   for (const MatchGame& g : s.records) {
-    const size_t own = g.vornalith_white ? 0 : 1;
+    const size_t own = g.vornalith_white == (player == 0) ? 0 : 1;
     for (size_t i = own; i < g.clock_ms.size() && i < g.took_ms.size(); i += 2) {
       if (g.clock_ms[i] == 0 && g.took_ms[i] == 0) continue;  // an opening move
       worst = std::min(worst, g.clock_ms[i] - g.took_ms[i]);
@@ -741,17 +767,56 @@ int VornalithWorstMarginMs(const MatchSummary& s) {
   return worst;
 }
 
+int VornalithWorstMarginMs(const MatchSummary& s) { return WorstMarginMs(s, 0); }
+int OpponentWorstMarginMs(const MatchSummary& s) { return WorstMarginMs(s, 1); }
+
 std::string MatchSummaryText(const MatchSummary& s) {
-  char text[480];
-  const int worst = VornalithWorstMarginMs(s);
+  char text[560];
+  const int worst = VornalithWorstMarginMs(s), worstOpponent = OpponentWorstMarginMs(s);
   std::snprintf(text, sizeof(text),
-                "games %d: Vornalith +%d =%d -%d; illegal moves %d (Vornalith %d, Stockfish %d); "
-                "time losses %d (Vornalith %d, Stockfish %d); crashes %d (Vornalith %d, Stockfish %d); "
-                "arbiter failures %d; Vornalith's worst clock margin %s ms",
+                "games %d: Vornalith +%d =%d -%d; illegal moves %d (Vornalith %d, opponent %d); "
+                "time losses %d (Vornalith %d, opponent %d); crashes %d (Vornalith %d, opponent %d); "
+                "arbiter failures %d; worst clock margin: Vornalith %s ms, opponent %s ms",
                 s.games, s.wins, s.draws, s.losses, s.illegal_moves[0] + s.illegal_moves[1], s.illegal_moves[0],
                 s.illegal_moves[1], s.time_losses[0] + s.time_losses[1], s.time_losses[0], s.time_losses[1],
                 s.crashes[0] + s.crashes[1], s.crashes[0], s.crashes[1], s.arbiter_failures,
-                worst == INT_MAX ? "-" : std::to_string(worst).c_str());
+                worst == INT_MAX ? "-" : std::to_string(worst).c_str(),
+                worstOpponent == INT_MAX ? "-" : std::to_string(worstOpponent).c_str());
+  return text;
+}
+
+MatchElo MatchEloOf(int wins, int draws, int losses) {
+  MatchElo e{};
+  e.games = wins + draws + losses;
+  e.elo_error = HUGE_VAL;
+  if (e.games == 0) return e;
+  const double n = e.games;
+  e.score = (wins + 0.5 * draws) / n;
+  const double s = e.score;
+  if (s <= 0 || s >= 1) {
+    e.elo = s <= 0 ? -HUGE_VAL : HUGE_VAL;
+    return e;
+  }
+  e.elo = -400.0 * std::log10(1.0 / s - 1.0);
+  // Spread of one game's result around the mean, then the standard error of
+  // the mean carried through the slope of the logistic curve.
+  const double variance = (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
+  const double standard_error = std::sqrt(variance / n);
+  const double slope = 400.0 / (std::log(10.0) * s * (1 - s));
+  e.elo_error = 1.959964 * standard_error * slope;
+  return e;
+}
+
+std::string MatchEloText(int wins, int draws, int losses) {
+  const MatchElo e = MatchEloOf(wins, draws, losses);
+  char text[160];
+  if (e.games == 0) return "no games";
+  if (std::isinf(e.elo))
+    std::snprintf(text, sizeof(text), "score %.1f%% (+%d =%d -%d), Elo %s", 100 * e.score, wins, draws, losses,
+                  e.elo > 0 ? "+inf" : "-inf");
+  else
+    std::snprintf(text, sizeof(text), "score %.1f%% (+%d =%d -%d), Elo %+.1f +- %.1f", 100 * e.score, wins, draws,
+                  losses, e.elo, e.elo_error);
   return text;
 }
 

@@ -1,6 +1,7 @@
 // A small UCI match runner: Vornalith plays complete games against another UCI
-// engine (Stockfish at a limited strength) with real clocks, and a third engine
-// process (Stockfish, full strength, never searching) serves as arbiter.
+// engine (Stockfish at a limited strength, or another build of Vornalith) with
+// real clocks, and a third engine process (Stockfish, full strength, never
+// searching) serves as arbiter.
 //
 // The runner owns the clocks: it measures each move on the monotonic clock
 // from the "go" line to the "bestmove" line, sends both remaining times and
@@ -86,7 +87,15 @@ struct MatchConfig {
   std::string engine_path;    // Vornalith
   std::string opponent_path;  // Stockfish, also the arbiter
   int opponent_elo = MATCH_DEFAULT_ELO;
+  // The opponent is another build of Vornalith (an older one, say): it gets
+  // no strength options and a working directory of its own, and the arbiter
+  // is the Stockfish at arbiter_path.
+  bool opponent_is_vornalith = false;
+  std::string arbiter_path;  // "" = opponent_path
   int games = 2;
+  // Index of the first game: a match split over several runners plays games
+  // first_game .. first_game + games - 1 of the same schedule.
+  int first_game = 0;
   // Game i is played at controls[i % size]; the games of one control come in
   // pairs, one opening with either colour, and the controls take the
   // openings in turn.
@@ -130,9 +139,24 @@ MatchEnd MatchJudgeMoves(const std::string& arbiter_path, const std::vector<std:
 // overstep); INT_MAX when it made no move.
 int VornalithWorstMarginMs(const MatchSummary& summary);
 
+// The same for the opponent's moves.
+int OpponentWorstMarginMs(const MatchSummary& summary);
+
 // One line: games, W/D/L, illegal moves, time losses, crashes, arbiter
-// failures and Vornalith's worst clock margin.
+// failures and both sides' worst clock margins.
 std::string MatchSummaryText(const MatchSummary& summary);
+
+// Vornalith's score and the Elo difference it implies, with the 95% error
+// margin from the spread of the game results:
+// "score 55.0% (+20 =30 -10), Elo +34.9 +- 52.1". Games are those with a result.
+struct MatchElo {
+  int games;
+  double score;      // 0..1
+  double elo;        // +-inf at a score of 1 or 0
+  double elo_error;  // 95% half-width; inf when undefined
+};
+MatchElo MatchEloOf(int wins, int draws, int losses);
+std::string MatchEloText(int wins, int draws, int losses);
 
 // Monotonic clock in microseconds.
 i64 MatchNowUs();

@@ -6,6 +6,12 @@
 //                        (default "10+0,5+0.1": sudden death and increment)
 //   VORN_MATCH_ELO       the opponent's UCI_Elo (default MATCH_DEFAULT_ELO)
 //   VORN_MATCH_ENGINE    another engine in Vornalith's place (to try the runner)
+//   VORN_MATCH_OPPONENT  another build of Vornalith as the opponent in place of
+//                        Stockfish (which stays the arbiter); VORN_MATCH_ELO is
+//                        then not used
+//   VORN_MATCH_FIRST_GAME index of the first game of the schedule (default 0),
+//                        to split one match over several runs
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,6 +186,37 @@ TEST(Match, ArbiterAdjudicates) {
   }
 }
 
+// Every opening of the schedule is legal and leaves the game going.
+TEST(Match, OpeningsAreLegal) {
+  const std::string stockfish = FindStockfish();
+  if (stockfish.empty()) GTEST_SKIP() << "Stockfish not found (/usr/games/stockfish or on PATH)";
+  for (int i = 0; i < match_opening_count; i++) {
+    int result = 99;
+    std::string why;
+    const MatchEnd end = MatchJudgeMoves(stockfish, Words(match_openings[i].moves), &result, &why);
+    EXPECT_EQ(end, MATCH_END_NONE) << match_openings[i].name << ": " << MatchEndText(end) << " " << why;
+  }
+}
+
+// Score and Elo of a few results: even, a known ratio, and the error margin
+// shrinking with more games.
+TEST(Match, EloFromResults) {
+  EXPECT_NEAR(MatchEloOf(10, 0, 10).elo, 0.0, 1e-9);
+  EXPECT_NEAR(MatchEloOf(0, 20, 0).elo, 0.0, 1e-9);
+  EXPECT_NEAR(MatchEloOf(0, 20, 0).elo_error, 0.0, 1e-9);
+  // 75%: 400 * log10(3) = 190.85.
+  EXPECT_NEAR(MatchEloOf(15, 0, 5).elo, 190.85, 0.01);
+  EXPECT_NEAR(MatchEloOf(5, 10, 5).score, 0.5, 1e-12);
+  // 20 games, 10 wins and 10 losses: a result spread of 0.5, a standard error
+  // of 0.5 / sqrt(20), times 1.96 and the slope 400 / (ln 10 * 0.25).
+  EXPECT_NEAR(MatchEloOf(10, 0, 10).elo_error, 1.959964 * 0.5 / std::sqrt(20.0) * 400 / (std::log(10.0) * 0.25),
+              1e-6);
+  EXPECT_LT(MatchEloOf(40, 0, 40).elo_error, MatchEloOf(10, 0, 10).elo_error);
+  EXPECT_TRUE(std::isinf(MatchEloOf(3, 0, 0).elo));
+  EXPECT_EQ(MatchEloText(15, 0, 5).rfind("score 75.0% (+15 =0 -5), Elo +190.8 +- ", 0), 0u)
+      << MatchEloText(15, 0, 5);
+}
+
 TEST(Match, ShortRun) {
   const std::string stockfish = FindStockfish();
   if (stockfish.empty()) GTEST_SKIP() << "Stockfish not found (/usr/games/stockfish or on PATH)";
@@ -198,7 +235,15 @@ TEST(Match, ShortRun) {
   MatchConfig config;
   config.engine_path = engine;
   config.opponent_path = stockfish;
+  const char* opponent = std::getenv("VORN_MATCH_OPPONENT");
+  if (opponent && *opponent) {
+    if (!EngineSpeaksUci(opponent, &silent_exit, &why)) FAIL() << "the opponent does not answer \"uci\": " << why;
+    config.opponent_path = opponent;
+    config.opponent_is_vornalith = true;
+    config.arbiter_path = stockfish;
+  }
   config.games = EnvInt("VORN_MATCH_GAMES", 2);
+  config.first_game = EnvInt("VORN_MATCH_FIRST_GAME", 0);
   config.opponent_elo = EnvInt("VORN_MATCH_ELO", MATCH_DEFAULT_ELO);
   const char* controls = std::getenv("VORN_MATCH_CONTROLS");
   config.controls = ParseControls(controls && *controls ? controls : "10+0,5+0.1");
@@ -208,6 +253,7 @@ TEST(Match, ShortRun) {
   MatchSummary summary;
   ASSERT_TRUE(RunMatch(config, summary, &why)) << why;
   std::printf("match summary: %s\n", MatchSummaryText(summary).c_str());
+  std::printf("match score: %s\n", MatchEloText(summary.wins, summary.draws, summary.losses).c_str());
   std::fflush(stdout);
 
   EXPECT_EQ(summary.games, config.games);

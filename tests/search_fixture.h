@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/text.h"
 #include "engine/settings.h"
@@ -70,6 +71,7 @@ inline void ResetSearchState() {
 inline void SetRoot(const char* fen) {
   SetPositionFromFen(fen);
   root_side = thread_board.SideToMove;
+  root_game_ply = game_ply;
   const i32 s = thread_board.SideToMove;
   search_stack[0].InCheck = IsSquareAttacked(ChangeSide(s), thread_board.KingSq[s]) ? 1 : 0;
 }
