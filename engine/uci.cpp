@@ -38,6 +38,7 @@ static constexpr i32 MATE_SEARCH_EXTRA_PLIES = 2;
 static const char ILLEGAL_POSITION_TEXT[] = "Illegal position: %s";
 static const char UCI_ILLEGAL_MOVE_TEXT[] = "info string illegal move: %s\n";
 static const char UCI_GAME_FULL_TEXT[] = "info string game history full, move not played: %s\n";
+static const char NO_POSITION_TEXT[] = "No move: the last position was refused";
 
 // A tablebase cache of at least one megabyte and at most what its 32-bit
 // byte count can hold.
@@ -170,15 +171,21 @@ static void ReportToInterface(const char* text) {
   std::fflush(stdout);
 }
 
+void ReportPositionRefusal(const char* reason) {
+  char text[INPUT_BUFFER_SIZE];
+  std::snprintf(text, sizeof text, ILLEGAL_POSITION_TEXT, reason);
+  ReportToInterface(text);
+  position_refused = 1;
+}
+
 bool SetPositionReported(const char* fen) {
   const char* refusal = FenRefusal(fen);
   if (refusal == nullptr) {
     SetPositionFromFen(fen);
+    position_refused = 0;
     return true;
   }
-  char text[INPUT_BUFFER_SIZE];
-  std::snprintf(text, sizeof text, ILLEGAL_POSITION_TEXT, refusal);
-  ReportToInterface(text);
+  ReportPositionRefusal(refusal);
   return false;
 }
 
@@ -219,6 +226,8 @@ void UciPosition(i32 tokenCount) {
     if (refusal != nullptr) {
       std::printf(refusal, tokens[i]);
       std::fflush(stdout);
+      // A game longer than the history holds is not the interface's position.
+      if (refusal == UCI_GAME_FULL_TEXT) position_refused = 1;
       return;
     }
   }
@@ -262,8 +271,10 @@ static void WaitForAnswerRequest() {
 }
 
 void StartEngineTurn() {
-  if (game_ply > GAME_PLY_LIMIT) {
-    // The game history has no room for the engine's move.
+  // After a refused position the board holds a position the interface did not
+  // send; and a full game history has no room for the engine's move.
+  if (position_refused || game_ply > GAME_PLY_LIMIT) {
+    if (position_refused) ReportToInterface(NO_POSITION_TEXT);
     if (uci_mode) {
       if (ponder_search) WaitForAnswerRequest();
       PrintBestMove(0);
