@@ -1,5 +1,6 @@
 #include "engine/uci.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/newgame.h"
+#include "engine/numbers.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/evaluate.h"
@@ -55,12 +57,8 @@ static i32 PersonalityPercent(i32 percent) {
                                                 : percent;
 }
 
-static i64 TokenValue(const char* token) { return std::strtoll(token, nullptr, 10); }
 // A number beyond 32 bits saturates, so that an absurd value stays absurd.
-static i32 TokenInt(const char* token) {
-  const i64 v = TokenValue(token);
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : i32(v);
-}
+static i32 TokenInt(const char* token) { return i32(CappedNumber(token, INT32_MIN, INT32_MAX)); }
 
 bool PlayMoveIfRoom(u32 move) {
   if (game_ply >= GAME_PLY_LIMIT) return false;
@@ -308,27 +306,29 @@ void UciGo(i32 tokenCount) {
     const char* value = i + 1 < tokenCount ? tokens[i + 1] : "";
     if (MatchToken("btime", t) || MatchToken("wtime", t)) {
       const bool mine = (side == WHITE) == (MatchToken("wtime", t) != 0);
-      if (mine) time_left = ClockValue(TokenValue(value) / MS_PER_CS);
+      if (mine) time_left = ClockValue(CappedNumber(value, INT64_MIN, MAX_COMMAND_MILLISECONDS) / MS_PER_CS);
       i++;
     } else if (MatchToken("binc", t) || MatchToken("winc", t)) {
       const bool mine = (side == WHITE) == (MatchToken("winc", t) != 0);
-      if (mine) my_increment = i32(TokenValue(value) / MS_PER_CS);
+      if (mine) my_increment = i32(CappedNumber(value, 0, MAX_COMMAND_MILLISECONDS) / MS_PER_CS);
       i++;
     } else if (MatchToken("movestogo", t)) {
-      moves_to_go = TokenInt(value);
+      moves_to_go = i32(CappedNumber(value, 0, MAX_MOVES_TO_GO));
       i++;
     } else if (MatchToken("depth", t)) {
-      max_depth = TokenInt(value);
+      max_depth = i32(CappedNumber(value, 0, MAX_DEPTH_ARGUMENT));
       depthGiven = true;
       i++;
     } else if (MatchToken("nodes", t)) {
-      node_limit = TokenInt(value);
+      node_limit = i32(CappedNumber(value, 0, MAX_NODE_LIMIT));
       i++;
     } else if (MatchToken("movetime", t)) {
-      move_time = i32(TokenValue(value) / MS_PER_CS);
+      // Below one centisecond: the least time there is, not "no limit".
+      move_time = i32(CappedNumber(value, 0, MAX_COMMAND_MILLISECONDS) / MS_PER_CS);
+      if (move_time < 1) move_time = 1;
       i++;
     } else if (MatchToken("mate", t)) {
-      mate_in = TokenInt(value);
+      mate_in = i32(CappedNumber(value, 0, MAX_MATE_MOVES));
       i++;
     } else if (MatchToken("infinite", t)) {
       time_left = INFINITE_TIME_LEFT;
@@ -347,7 +347,8 @@ void UciGo(i32 tokenCount) {
     if (move_time > 0 && time_left == -1) time_left = move_time;
     // A mate search without a clock ends once the mate asked for lies within
     // the iterations searched.
-    if (mate_in > 0 && time_left == -1 && !depthGiven) max_depth = 2 * mate_in - 1 + MATE_SEARCH_EXTRA_PLIES;
+    if (mate_in > 0 && time_left == -1 && !depthGiven)
+      max_depth = std::min(2 * mate_in - 1 + MATE_SEARCH_EXTRA_PLIES, NO_DEPTH_LIMIT);
   }
   // Under UCI an endless search answers only "stop" (or "ponderhit"), as a
   // ponder search does; outside UCI there is no ponder search of this kind.
