@@ -13,8 +13,10 @@ struct GameHistoryEntry {
   i16 PstEndgameSum;  // before the move
 };
 
-// The game plus the plies of a running search must fit in the history.
-inline constexpr i32 GAME_HISTORY_SIZE = 1024;
+// The game plus the plies of a running search must fit in the history. A game
+// as long as the longest "position ... moves" line the input takes (some 13,000
+// plies) fits; a legal game can pass 10,000 plies.
+inline constexpr i32 GAME_HISTORY_SIZE = 16384;
 // Plies kept free for a search (its stack depth plus the legality tests made
 // at its deepest ply); callers that add moves to the game stop at GAME_PLY_LIMIT.
 inline constexpr i32 GAME_HISTORY_SEARCH_RESERVE = 208;

@@ -243,12 +243,19 @@ static void ReadFen(const char* text, FenFields& f) {
   if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') f.ep_square = (p[0] - 'a') + 8 * (p[1] - '1');
 }
 
-// The double step that the en-passant field names: the rank of the square must
-// be the one the side to move captures on (6 for white, 3 for black); else -1.
+// The double step that the en-passant field names, -1 when it names none that
+// can have been played: the square must be on the rank the side to move
+// captures on (6 for white, 3 for black), the pawn must stand where it arrived
+// and the squares it passed and came from must be empty. Any other field is
+// ignored, as if it were "-".
 static i32 EnPassantStepTo(const FenFields& f) {
   if (f.ep_square < 0) return -1;
   if (RankOf(f.ep_square) != (f.side == WHITE ? 5 : 2)) return -1;
-  return f.side == WHITE ? f.ep_square - 8 : f.ep_square + 8;
+  const i32 to = f.side == WHITE ? f.ep_square - 8 : f.ep_square + 8;
+  const i32 from = 2 * f.ep_square - to;
+  if (f.type[to] != PAWN || f.colour[to] != ChangeSide(f.side)) return -1;
+  if (f.type[f.ep_square] != PIECE_NONE || f.type[from] != PIECE_NONE) return -1;
+  return to;
 }
 
 void SetPositionFromFen(const char* text) {
@@ -276,43 +283,68 @@ void SetPositionFromFen(const char* text) {
   if (!(b.PieceBB[ROOK][BLACK] & SquareBit(63))) rights &= ~4;
   b.CastlingFlags = rights;
 
-  // A double step is recorded when its pawn stands where it arrived.
   const i32 to = EnPassantStepTo(f);
-  const i32 mover = ChangeSide(f.side);
-  if (to >= 0 && (b.PieceBB[PAWN][mover] & SquareBit(to))) RecordDoubleStep(mover, 2 * f.ep_square - to, to);
+  if (to >= 0) RecordDoubleStep(ChangeSide(f.side), 2 * f.ep_square - to, to);
 }
 
-// Reasons a FEN text is refused: each would leave a record that the move
+// Reasons a position is refused: each would leave a record that the move
 // generators, make_move or the search cannot work with.
 static const char FEN_RANK_OVERFLOW[] = "a rank covers more than eight files";
 static const char FEN_KING_COUNT[] = "a side without exactly one king";
 static const char FEN_PAWN_ON_END_RANK[] = "a pawn on the first or last rank";
 static const char FEN_TOO_MANY_MEN[] = "more than 16 men of one side";
-static const char FEN_EN_PASSANT[] = "an en-passant square without its double step";
+static const char FEN_KING_CAPTURABLE[] = "the side not to move is in check";
 
 static constexpr i32 MAX_MEN_PER_SIDE = 16;
+
+static bool HasMan(const i32 type[64], const i32 colour[64], i32 file, i32 rank, i32 t, i32 c) {
+  if (file < 0 || file > 7 || rank < 0 || rank > 7) return false;
+  const i32 sq = file + 8 * rank;
+  return type[sq] == t && colour[sq] == c;
+}
+
+// Whether a man of colour by attacks square sq of the placement.
+static bool PlacementAttacks(const i32 type[64], const i32 colour[64], i32 sq, i32 by) {
+  const i32 f = FileOf(sq), r = RankOf(sq);
+  const i32 pawnRank = by == WHITE ? r - 1 : r + 1;
+  if (HasMan(type, colour, f - 1, pawnRank, PAWN, by) || HasMan(type, colour, f + 1, pawnRank, PAWN, by)) return true;
+  static constexpr i32 knight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  for (const auto& d : knight)
+    if (HasMan(type, colour, f + d[0], r + d[1], KNIGHT, by)) return true;
+  static constexpr i32 lines[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  for (i32 i = 0; i < 8; i++) {
+    const i32 slider = i < 4 ? ROOK : BISHOP;
+    for (i32 step = 1; step < 8; step++) {
+      const i32 ff = f + step * lines[i][0], rr = r + step * lines[i][1];
+      if (ff < 0 || ff > 7 || rr < 0 || rr > 7) break;
+      const i32 t = type[ff + 8 * rr];
+      if (t == PIECE_NONE) continue;
+      if (colour[ff + 8 * rr] == by && (t == slider || t == QUEEN || (step == 1 && t == KING))) return true;
+      break;
+    }
+  }
+  return false;
+}
+
+const char* PlacementRefusal(const i32 type[64], const i32 colour[64], i32 sideToMove) {
+  i32 kings[2] = {0, 0}, men[2] = {0, 0}, kingSq[2] = {-1, -1};
+  for (i32 sq = 0; sq < 64; sq++) {
+    if (type[sq] == PIECE_NONE) continue;
+    men[colour[sq]]++;
+    if (type[sq] == KING) kings[colour[sq]]++, kingSq[colour[sq]] = sq;
+    if (type[sq] == PAWN && (RankOf(sq) == 0 || RankOf(sq) == 7)) return FEN_PAWN_ON_END_RANK;
+  }
+  if (kings[WHITE] != 1 || kings[BLACK] != 1) return FEN_KING_COUNT;
+  if (men[WHITE] > MAX_MEN_PER_SIDE || men[BLACK] > MAX_MEN_PER_SIDE) return FEN_TOO_MANY_MEN;
+  // The side to move could take the king.
+  const i32 other = ChangeSide(sideToMove);
+  if (PlacementAttacks(type, colour, kingSq[other], sideToMove)) return FEN_KING_CAPTURABLE;
+  return nullptr;
+}
 
 const char* FenRefusal(const char* text) {
   FenFields f;
   ReadFen(text, f);
   if (f.overflow) return FEN_RANK_OVERFLOW;
-  i32 kings[2] = {0, 0}, men[2] = {0, 0};
-  for (i32 sq = 0; sq < 64; sq++) {
-    if (f.type[sq] == PIECE_NONE) continue;
-    men[f.colour[sq]]++;
-    if (f.type[sq] == KING) kings[f.colour[sq]]++;
-    if (f.type[sq] == PAWN && (RankOf(sq) == 0 || RankOf(sq) == 7)) return FEN_PAWN_ON_END_RANK;
-  }
-  if (kings[WHITE] != 1 || kings[BLACK] != 1) return FEN_KING_COUNT;
-  if (men[WHITE] > MAX_MEN_PER_SIDE || men[BLACK] > MAX_MEN_PER_SIDE) return FEN_TOO_MANY_MEN;
-  // The pawn of the double step stands where it arrived; the square it passed
-  // and the one it came from are empty.
-  const i32 to = EnPassantStepTo(f);
-  if (to >= 0) {
-    const i32 from = 2 * f.ep_square - to;
-    if (f.type[to] != PAWN || f.colour[to] != ChangeSide(f.side) || f.type[f.ep_square] != PIECE_NONE ||
-        f.type[from] != PIECE_NONE)
-      return FEN_EN_PASSANT;
-  }
-  return nullptr;
+  return PlacementRefusal(f.type, f.colour, f.side);
 }

@@ -31,7 +31,13 @@ void WritePositionText(u32 move);
 void SetPositionFromFen(const char* text);
 
 // nullptr when SetPositionFromFen can take text for a game: otherwise the
-// reason it cannot (a rank of more than eight files, a side without exactly
-// one king or with more than 16 men, a pawn on the first or last rank, an
-// en-passant square without its double step). Touches nothing.
+// reason it cannot (a rank of more than eight files, or a placement that
+// PlacementRefusal refuses). An en-passant field that names no double step
+// that can have been played is ignored, not refused. Touches nothing.
 const char* FenRefusal(const char* text);
+
+// nullptr when a placement (piece type and colour by square, PIECE_NONE for
+// an empty square) with that side to move can be played from: otherwise the
+// reason (a side without exactly one king or with more than 16 men, a pawn on
+// the first or last rank, the side not to move in check).
+const char* PlacementRefusal(const i32 type[64], const i32 colour[64], i32 sideToMove);

@@ -12,6 +12,7 @@
 #include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/startup.h"
+#include "search/iterate.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/think.h"
@@ -53,8 +54,11 @@ static bool IsCoordinateMove(const char* s) {
 }
 
 // A search that only input can end: nothing ends it once the input is over.
+// Besides pondering and analysing, that is a search without a clock, a node
+// limit or a depth limit that its iterations can reach.
 static bool SearchWaitsForInput() {
-  return pondering || ponder_search || analyzing || time_left == INFINITE_TIME_LEFT;
+  if (pondering || ponder_search || analyzing || time_left == INFINITE_TIME_LEFT) return true;
+  return time_left == -1 && node_limit <= 0 && max_depth > LAST_ITERATION + 1;
 }
 
 // The move of the opponent would not fit into the game history: the ply it is

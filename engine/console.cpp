@@ -9,6 +9,7 @@
 #include "board/movelist.h"
 #include "board/perft.h"
 #include "book/book.h"
+#include "engine/numbers.h"
 #include "engine/input.h"
 #include "engine/newgame.h"
 #include "engine/settings.h"
@@ -154,7 +155,7 @@ void TablebaseStatusCommand() {
   if (egtb_pieces != 0)
     std::printf("%d piece EGTB files found\n", egtb_pieces);
   else
-    std::printf("EGTB files not found\n");
+    std::printf("No EGTB files found\n");
   if (egtb_memory != 0) std::printf("%dkb of RAM used for TB indices and decompression tables\n", (egtb_memory + 1023) / 1024);
   std::fflush(stdout);
 }
@@ -167,7 +168,7 @@ void CastlingFlagsCommand() {
 void PerftConsoleCommand(i32 tokenCount) {
   move_count = 0;
   if (tokenCount < 2 || tokens[1][0] == 0) return;
-  PerftCommand(i32(std::strtol(tokens[1], nullptr, 10)));
+  PerftCommand(i32(CappedNumber(tokens[1], 0, MAX_PERFT_ARGUMENT)));
 }
 
 void TuneCommand() {

@@ -16,6 +16,7 @@
 #include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/newgame.h"
+#include "engine/numbers.h"
 #include "engine/settings.h"
 #include "engine/startup.h"
 #include "engine/tables.h"
@@ -31,7 +32,7 @@ static constexpr i32 CS_PER_SECOND = 100;
 // "loadfen" and one blank come before the FEN text.
 static constexpr size_t LOADFEN_TEXT_OFFSET = 8;
 
-static i32 TokenInt(i32 index) { return i32(std::strtol(tokens[index], nullptr, 10)); }
+static i32 TokenNumber(i32 index, i64 lo, i64 hi) { return i32(CappedNumber(tokens[index], lo, hi)); }
 
 static char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 static bool IsFileChar(char c) { return Fold(c) >= 'a' && Fold(c) <= 'h'; }
@@ -65,11 +66,11 @@ static void MoveLine() {
 
 static void LevelCommand(i32 tokenCount) {
   if (tokenCount >= 5) {
-    moves_to_go = TokenInt(1);
-    my_increment = TokenInt(4) * CS_PER_SECOND;
+    moves_to_go = TokenNumber(1, 0, MAX_MOVES_TO_GO);
+    my_increment = TokenNumber(4, 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
   } else if (tokenCount >= 2) {
-    moves_to_go = TokenInt(1);
-    if (tokenCount == 4) my_increment = TokenInt(3) * CS_PER_SECOND;
+    moves_to_go = TokenNumber(1, 0, MAX_MOVES_TO_GO);
+    if (tokenCount == 4) my_increment = TokenNumber(3, 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
   }
 }
 
@@ -150,12 +151,12 @@ void ExecuteCommand() {
   }
   if (MatchToken("perft", line)) return PerftConsoleCommand(n);
   if (MatchToken("sd", line)) {
-    if (hasValue) max_depth = TokenInt(1);
+    if (hasValue) max_depth = TokenNumber(1, 0, MAX_DEPTH_ARGUMENT);
     return;
   }
   if (MatchToken("st", line)) {
     if (FirstWordIs("stop")) return UciIdleStop();
-    if (hasValue) move_time = TokenInt(1) * CS_PER_SECOND;
+    if (hasValue) move_time = TokenNumber(1, 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
     return;
   }
   if (MatchToken("go", line)) return UciGo(n);

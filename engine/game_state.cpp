@@ -13,3 +13,4 @@ i32 mate_in;
 i32 node_limit;
 i32 uci_mode;
 i32 fritz_mode;
+i32 position_refused;

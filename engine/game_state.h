@@ -16,3 +16,6 @@ extern i32 mate_in;       // mate search in moves, 0 none
 extern i32 node_limit;    // node limit, 0 none
 extern i32 uci_mode;      // UCI output and time rules
 extern i32 fritz_mode;    // a new game keeps score, history and killers as in UCI mode
+// The last position the interface set was refused (or its moves did not fit):
+// the engine's turn answers no move until a position is accepted.
+extern i32 position_refused;

@@ -1,8 +1,10 @@
 #include "engine/input.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/game_state.h"
 #include "engine/platform.h"
 
 char input_buffer[INPUT_BUFFER_SIZE];
@@ -20,6 +22,20 @@ static i32 dropping_long_line;
 
 static char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
+static const char LINE_DROPPED_TEXT[] = "%sLine longer than %d bytes dropped\n";
+
+static void ReportDroppedLine() {
+  const char* start = input_buffer;
+  while (*start == ' ') start++;
+  static const char keyword[] = "position";
+  bool position = true;
+  for (i32 i = 0; keyword[i] != 0; i++)
+    if (FoldCase(start[i]) != keyword[i]) position = false;
+  if (position) position_refused = 1;
+  std::printf(LINE_DROPPED_TEXT, uci_mode ? "info string " : "", INPUT_BUFFER_SIZE - 1);
+  std::fflush(stdout);
+}
+
 void ClearInputBuffer() {
   input_buffer[0] = 0;
   dropping_long_line = 0;
@@ -31,7 +47,9 @@ u8 ReadInput() {
   if (room == 0) {
     if (std::strchr(input_buffer, '\n') != nullptr) return 1;
     // A line longer than the buffer can never be taken whole: drop it up to its
-    // line feed, so that the lines after it still reach the engine.
+    // line feed, so that the lines after it still reach the engine. Say so;
+    // a dropped position leaves the engine without the interface's position.
+    ReportDroppedLine();
     input_buffer[0] = 0;
     length = 0;
     room = INPUT_BUFFER_SIZE - 1;
@@ -112,9 +130,13 @@ void FreeTokenBuffers() {
 
 // Characters beyond a token's buffer are dropped, and so are the tokens after
 // the last buffer.
+// Tokens the last Tokenize filled, which the next one empties.
+static i32 tokens_filled = TOKEN_COUNT;
+
 i32 Tokenize(const char* line, const char* delimiters) {
   if (tokens[0] == nullptr) AllocateTokenBuffers();
-  for (i32 i = 0; i < TOKEN_COUNT; i++) tokens[i][0] = 0;
+  for (i32 i = 0; i < tokens_filled; i++) tokens[i][0] = 0;
+  tokens_filled = 1;
   if (line[0] == 0) return 1;
   i32 current = 0;
   i32 length = 0;
@@ -131,8 +153,12 @@ i32 Tokenize(const char* line, const char* delimiters) {
       length = 0;
     }
   }
-  if (current >= TOKEN_COUNT) return TOKEN_COUNT;
+  if (current >= TOKEN_COUNT) {
+    tokens_filled = TOKEN_COUNT;
+    return TOKEN_COUNT;
+  }
   tokens[current][length < TokenCapacity(current) ? length : TokenCapacity(current) - 1] = 0;
+  tokens_filled = current + 1;
   return current + 1;
 }
 

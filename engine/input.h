@@ -3,12 +3,16 @@
 #pragma once
 #include "board/types.h"
 
-inline constexpr i32 INPUT_BUFFER_SIZE = 4608;
+// A line up to 64 KB: a "position startpos moves ..." line of a game of more
+// than 13,000 plies.
+inline constexpr i32 INPUT_BUFFER_SIZE = 65536;
 inline constexpr i32 READ_CHUNK_SIZE = 4096;
-inline constexpr i32 TOKEN_COUNT = 2048;
+// As many tokens as the longest line can hold (one character and a blank
+// each), so that no token of a line is ever dropped.
+inline constexpr i32 TOKEN_COUNT = INPUT_BUFFER_SIZE / 2;
 inline constexpr i32 LONG_TOKEN_COUNT = 64;    // tokens 0..63
 inline constexpr i32 LONG_TOKEN_SIZE = 512;    // bytes of each of tokens 0..63
-inline constexpr i32 SHORT_TOKEN_SIZE = 16;    // bytes of each of tokens 64..2047
+inline constexpr i32 SHORT_TOKEN_SIZE = 16;    // bytes of each of tokens 64 on
 
 extern char input_buffer[INPUT_BUFFER_SIZE];   // unread input, NUL-terminated
 extern char read_chunk[READ_CHUNK_SIZE];       // raw bytes of one read

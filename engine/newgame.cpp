@@ -11,6 +11,7 @@
 #include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/settings.h"
+#include "engine/uci.h"
 #include "eval/evaluate.h"
 #include "search/state.h"
 #include "search/tables.h"
@@ -46,6 +47,7 @@ void NewGame() {
   mate_in = 0;
   engine_side = BLACK;
   force_mode = 0;
+  position_refused = 0;
   if (!KeepsGameMemory()) ResetGameMemory();
 }
 
@@ -104,6 +106,7 @@ static i32 PieceTypeOfLetter(char c) {
 }
 
 void EditBoard() {
+  const i32 kingsBefore[2] = {thread_board.KingSq[WHITE], thread_board.KingSq[BLACK]};
   i32 type[64], colour[64];
   for (i32 sq = 0; sq < 64; sq++) {
     type[sq] = i32(thread_board.PieceOn[sq]);
@@ -139,7 +142,16 @@ void EditBoard() {
       std::fflush(stdout);
     }
   }
+  // A placement the engine cannot play from is refused; the position stays.
+  const char* refusal = PlacementRefusal(type, colour, thread_board.SideToMove);
+  if (refusal != nullptr) {
+    thread_board.KingSq[WHITE] = kingsBefore[WHITE];
+    thread_board.KingSq[BLACK] = kingsBefore[BLACK];
+    ReportPositionRefusal(refusal);
+    return;
+  }
   RebuildBoard(type, colour);
+  position_refused = 0;
 
   i32 flags = 0;
   auto has = [&](i32 t, i32 c, i32 sq) { return type[sq] == t && colour[sq] == c; };

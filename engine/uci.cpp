@@ -1,5 +1,6 @@
 #include "engine/uci.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/newgame.h"
+#include "engine/numbers.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/evaluate.h"
@@ -39,6 +41,7 @@ static constexpr i32 MATE_SEARCH_EXTRA_PLIES = 2;
 static const char ILLEGAL_POSITION_TEXT[] = "Illegal position: %s";
 static const char UCI_ILLEGAL_MOVE_TEXT[] = "info string illegal move: %s\n";
 static const char UCI_GAME_FULL_TEXT[] = "info string game history full, move not played: %s\n";
+static const char NO_POSITION_TEXT[] = "No move: the last position was refused";
 
 // A tablebase cache of at least one megabyte and at most what its 32-bit
 // byte count can hold.
@@ -55,12 +58,8 @@ static i32 PersonalityPercent(i32 percent) {
                                                 : percent;
 }
 
-static i64 TokenValue(const char* token) { return std::strtoll(token, nullptr, 10); }
 // A number beyond 32 bits saturates, so that an absurd value stays absurd.
-static i32 TokenInt(const char* token) {
-  const i64 v = TokenValue(token);
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : i32(v);
-}
+static i32 TokenInt(const char* token) { return i32(CappedNumber(token, INT32_MIN, INT32_MAX)); }
 
 bool PlayMoveIfRoom(u32 move) {
   if (game_ply >= GAME_PLY_LIMIT) return false;
@@ -171,15 +170,21 @@ static void ReportToInterface(const char* text) {
   std::fflush(stdout);
 }
 
+void ReportPositionRefusal(const char* reason) {
+  char text[INPUT_BUFFER_SIZE];
+  std::snprintf(text, sizeof text, ILLEGAL_POSITION_TEXT, reason);
+  ReportToInterface(text);
+  position_refused = 1;
+}
+
 bool SetPositionReported(const char* fen) {
   const char* refusal = FenRefusal(fen);
   if (refusal == nullptr) {
     SetPositionFromFen(fen);
+    position_refused = 0;
     return true;
   }
-  char text[INPUT_BUFFER_SIZE];
-  std::snprintf(text, sizeof text, ILLEGAL_POSITION_TEXT, refusal);
-  ReportToInterface(text);
+  ReportPositionRefusal(refusal);
   return false;
 }
 
@@ -205,6 +210,8 @@ static void PlayPositionMoves(i32 tokenCount) {
     if (refusal != nullptr) {
       std::printf(refusal, tokens[i]);
       std::fflush(stdout);
+      // A game longer than the history holds is not the interface's position.
+      if (refusal == UCI_GAME_FULL_TEXT) position_refused = 1;
       return;
     }
   }
@@ -306,8 +313,10 @@ static void WaitForAnswerRequest() {
 }
 
 void StartEngineTurn() {
-  if (game_ply > GAME_PLY_LIMIT) {
-    // The game history has no room for the engine's move.
+  // After a refused position the board holds a position the interface did not
+  // send; and a full game history has no room for the engine's move.
+  if (position_refused || game_ply > GAME_PLY_LIMIT) {
+    if (position_refused) ReportToInterface(NO_POSITION_TEXT);
     if (uci_mode) {
       if (ponder_search) WaitForAnswerRequest();
       PrintBestMove(0);
@@ -341,27 +350,29 @@ void UciGo(i32 tokenCount) {
     const char* value = i + 1 < tokenCount ? tokens[i + 1] : "";
     if (MatchToken("btime", t) || MatchToken("wtime", t)) {
       const bool mine = (side == WHITE) == (MatchToken("wtime", t) != 0);
-      if (mine) time_left = ClockValue(TokenValue(value) / MS_PER_CS);
+      if (mine) time_left = ClockValue(CappedNumber(value, INT64_MIN, MAX_COMMAND_MILLISECONDS) / MS_PER_CS);
       i++;
     } else if (MatchToken("binc", t) || MatchToken("winc", t)) {
       const bool mine = (side == WHITE) == (MatchToken("winc", t) != 0);
-      if (mine) my_increment = i32(TokenValue(value) / MS_PER_CS);
+      if (mine) my_increment = i32(CappedNumber(value, 0, MAX_COMMAND_MILLISECONDS) / MS_PER_CS);
       i++;
     } else if (MatchToken("movestogo", t)) {
-      moves_to_go = TokenInt(value);
+      moves_to_go = i32(CappedNumber(value, 0, MAX_MOVES_TO_GO));
       i++;
     } else if (MatchToken("depth", t)) {
-      max_depth = TokenInt(value);
+      max_depth = i32(CappedNumber(value, 0, MAX_DEPTH_ARGUMENT));
       depthGiven = true;
       i++;
     } else if (MatchToken("nodes", t)) {
-      node_limit = TokenInt(value);
+      node_limit = i32(CappedNumber(value, 0, MAX_NODE_LIMIT));
       i++;
     } else if (MatchToken("movetime", t)) {
-      move_time = i32(TokenValue(value) / MS_PER_CS);
+      // Below one centisecond: the least time there is, not "no limit".
+      move_time = i32(CappedNumber(value, 0, MAX_COMMAND_MILLISECONDS) / MS_PER_CS);
+      if (move_time < 1) move_time = 1;
       i++;
     } else if (MatchToken("mate", t)) {
-      mate_in = TokenInt(value);
+      mate_in = i32(CappedNumber(value, 0, MAX_MATE_MOVES));
       i++;
     } else if (MatchToken("infinite", t)) {
       time_left = INFINITE_TIME_LEFT;
@@ -380,7 +391,8 @@ void UciGo(i32 tokenCount) {
     if (move_time > 0 && time_left == -1) time_left = move_time;
     // A mate search without a clock ends once the mate asked for lies within
     // the iterations searched.
-    if (mate_in > 0 && time_left == -1 && !depthGiven) max_depth = 2 * mate_in - 1 + MATE_SEARCH_EXTRA_PLIES;
+    if (mate_in > 0 && time_left == -1 && !depthGiven)
+      max_depth = std::min(2 * mate_in - 1 + MATE_SEARCH_EXTRA_PLIES, NO_DEPTH_LIMIT);
   }
   // Under UCI an endless search answers only "stop" (or "ponderhit"), as a
   // ponder search does; outside UCI there is no ponder search of this kind.

@@ -29,5 +29,9 @@ bool PlayMoveIfRoom(u32 move);
 // position: ...", under UCI on an "info string" line) and changes nothing.
 bool SetPositionReported(const char* fen);
 
+// Reports a refused position ("Illegal position: reason") and marks that the
+// engine has no position to play from (position_refused).
+void ReportPositionRefusal(const char* reason);
+
 // Whether text holds nothing but blanks.
 bool IsBlankText(const char* text);

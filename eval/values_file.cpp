@@ -133,6 +133,29 @@ std::vector<i32*> FileLayout(i32* material_block) {
   return d;
 }
 
+i32 ClampWeight(i32 value, i32 limit) { return value > limit ? limit : value < -limit ? -limit : value; }
+
+// The file weights that multiply a score or the scale trace (in 1/256).
+std::vector<i32*> ScaleWeights() {
+  EvalWeights& w = eval_weights;
+  std::vector<i32*> s = {&w.scale_opposite_bishops_pawn_gap, &w.scale_opposite_bishops,
+                         &w.scale_opposite_bishops_positional, &w.scale_opposite_bishops_rooks_material,
+                         &w.scale_pawns_before_king, &w.scale_pawn_pieces_bishop_winning, &w.scale_pawn_pieces_bishop,
+                         &w.scale_pawn_pieces_winning, &w.scale_pawn_pieces, &w.scale_lone_pawn_king_in_front,
+                         &w.scale_lone_pawn, &w.scale_two_against_one_pawns_only, &w.scale_two_against_one_passer,
+                         &w.scale_two_against_one, &w.scale_rook_pawn_rook_file, &w.scale_rook_pawn_knight_file,
+                         &w.scale_rook_pawn_centre, &w.scale_rook_pawn_unsupported, &w.scale_pawnless_equal,
+                         &w.scale_queen_minor_vs_queen, &w.scale_rook_vs_rook, &w.scale_two_minors_vs_rook,
+                         &w.scale_rook_bishop_vs_rook_edge, &w.scale_rook_bishop_vs_rook,
+                         &w.scale_rook_knight_vs_rook_edge, &w.scale_rook_knight_vs_rook, &w.scale_rook_vs_bishop,
+                         &w.scale_rook_vs_knight, &w.scale_two_minors_vs_bishop, &w.scale_bishops_vs_knight,
+                         &w.scale_two_minors_vs_knight, &w.scale_minor_vs_minor, &w.scale_two_minors_vs_two_minors,
+                         &w.scale_rook_minor_vs_two_minors, &w.shelter_queenless_scale};
+  for (i32& x : w.drawish_scale) s.push_back(&x);
+  for (i32& x : w.ending_scale) s.push_back(&x);
+  return s;
+}
+
 // Reads one signed decimal number after optional white space, as "%d" does.
 // Numbers beyond 32 bits are clamped. Returns false at the end of the text or
 // at anything that is not a number.
@@ -326,10 +349,18 @@ bool LoadValuesFromFile(const char* file_name, i32* material_block, i32* pawn_di
   return true;
 }
 
+void ClampFileWeights(i32* material_block) {
+  for (i32* destination : FileLayout(material_block))
+    if (destination) *destination = ClampWeight(*destination, VALUES_WEIGHT_LIMIT);
+  for (i32* scale : ScaleWeights()) *scale = ClampWeight(*scale, VALUES_SCALE_LIMIT);
+}
+
 bool LoadValues(i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1, i32* material_correction,
                 i32* material_time_scale) {
-  return LoadValuesFromFile("values.txt", material_block, pawn_diff_coeff_0, pawn_diff_coeff_1, material_correction,
-                            material_time_scale);
+  const bool read = LoadValuesFromFile("values.txt", material_block, pawn_diff_coeff_0, pawn_diff_coeff_1,
+                                       material_correction, material_time_scale);
+  ClampFileWeights(material_block);
+  return read;
 }
 
 void LoadEvalParameters() {

@@ -16,9 +16,20 @@ void LoadEvalParameters();
 bool LoadValues(i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1, i32* material_correction,
                 i32* material_time_scale);
 
-// The same from a file of the given name.
+// The same from a file of the given name, the values as they stand in the file.
+// LoadValues then clamps them with ClampFileWeights.
 bool LoadValuesFromFile(const char* file_name, i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1,
                         i32* material_correction, i32* material_time_scale);
+
+// Bounds of the values read from values.txt: a weight beyond them is taken as
+// the bound, so that no sum or product of the evaluation overflows. Scale
+// weights (in 1/256) multiply scores and one another and have the smaller one.
+inline constexpr i32 VALUES_WEIGHT_LIMIT = 10000;
+inline constexpr i32 VALUES_SCALE_LIMIT = 1024;
+
+// Clamps every weight that values.txt sets (material_block included) to
+// VALUES_WEIGHT_LIMIT and the scale weights to VALUES_SCALE_LIMIT.
+void ClampFileWeights(i32* material_block);
 
 // Number of integers that values.txt holds.
 inline constexpr i32 VALUES_FILE_LINES = 3280;

@@ -39,7 +39,13 @@ i32 SearchElapsed() { return ElapsedCentiseconds() - start_time; }
 
 i64 SearchNps(i32 elapsed) { return elapsed >= 1 ? i64(nodes) * 100 / elapsed : 0; }
 
-i32 HashFull() { return tt_entries == 0 ? 0 : i32(i64(hash_used) * 1000 / i64(tt_entries)); }
+// Per mille of the table written in this search; the smallest table's buckets
+// reach past its counted entries, so the count can pass the size: at most 1000.
+i32 HashFull() {
+  if (tt_entries == 0) return 0;
+  const i64 perMille = i64(hash_used) * 1000 / i64(tt_entries);
+  return perMille > 1000 ? 1000 : i32(perMille);
+}
 
 static void ResetInfoCountdown() { info_countdown = INFO_NPS_NODE_SPAN / poll_interval; }
 

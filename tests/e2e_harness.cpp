@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +67,73 @@ std::string E2eEngine::ReadFile(const std::string& name) const {
   return ss.str();
 }
 
+// Whether the file is a 32-bit ELF program.
+static bool IsElf32(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char ident[5] = {};
+  in.read(ident, sizeof ident);
+  return in && std::memcmp(ident, "\x7f" "ELF", 4) == 0 && ident[4] == 1;  // EI_CLASS 1: ELFCLASS32
+}
+
+// Whether the kernel executes the program itself: it is started once with its
+// input and output on /dev/null (it ends at the end of its input), and a
+// close-on-exec pipe tells whether the exec failed.
+static bool HostExecutes(const std::string& path) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  std::vector<char> program(path.begin(), path.end());
+  program.push_back(0);
+  char* argv[] = {program.data(), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0) _exit(127);
+    execv(program.data(), argv);
+    const int error = errno;
+    ssize_t ignored = write(report[1], &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  ssize_t n;
+  do n = read(report[0], &error, sizeof error);
+  while (n < 0 && errno == EINTR);
+  close(report[0]);
+  if (pid < 0) return false;
+  int status;
+  waitpid(pid, &status, 0);
+  return n == 0;  // nothing reported: the exec succeeded
+}
+
+static std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0) return (fs::path(dir) / name).string();
+  return "";
+}
+
+std::string E2eEmulatorFor(const std::string& path) {
+  if (!IsElf32(path)) return "";
+  const char* forced = std::getenv(E2E_NO_32BIT_ENV);
+  const bool pretend = forced != nullptr && forced[0] != 0 && std::strcmp(forced, "0") != 0;
+  static const bool hostRuns32 = HostExecutes(path);
+  if (!pretend && hostRuns32) return "";
+  const std::string qemu = FindOnPath("qemu-i386");
+  // Never a silent skip: without the emulator the 32-bit program cannot run here.
+  return qemu.empty() ? std::string(E2E_EMULATOR_MISSING) : qemu;
+}
+
 bool E2eEngine::Start(const std::string& path) {
   if (dir_.empty() || pid_ > 0) return false;
+  emulator_ = E2eEmulatorFor(path);
+  if (emulator_ == E2E_EMULATOR_MISSING) {
+    std::fprintf(stderr, "%s cannot run on this host and qemu-i386 (Debian package qemu-user) is missing\n",
+                 path.c_str());
+    return false;
+  }
   int in_pipe[2], out_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0) return false;
   if (pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -75,14 +141,18 @@ bool E2eEngine::Start(const std::string& path) {
     close(in_pipe[1]);
     return false;
   }
-  std::vector<char> program(path.begin(), path.end());
+  // Under user-mode emulation the emulator runs the program.
+  std::vector<char> program(path.begin(), path.end()), emulator(emulator_.begin(), emulator_.end());
   program.push_back(0);
-  char* argv[] = {program.data(), nullptr};
+  emulator.push_back(0);
+  char* direct[] = {program.data(), nullptr};
+  char* emulated[] = {emulator.data(), program.data(), nullptr};
+  char** argv = emulator_.empty() ? direct : emulated;
   pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     if (dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0 || chdir(dir_.c_str()) != 0) _exit(127);
-    execv(program.data(), argv);
+    execv(argv[0], argv);
     _exit(127);
   }
   close(in_pipe[0]);

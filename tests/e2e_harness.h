@@ -28,6 +28,18 @@ std::vector<E2eBuild> E2eBuilds();
 
 inline constexpr int E2E_TIMEOUT_MS = 30000;
 
+// A 32-bit build runs under user-mode emulation (qemu-i386) where the host
+// cannot execute 32-bit programs; with this environment variable set (and not
+// "0") the tests act as on such a host, so that the emulated path is tested
+// everywhere.
+inline constexpr const char* E2E_NO_32BIT_ENV = "VORN_TEST_NO_32BIT";
+// E2eEmulatorFor's answer when emulation is needed but qemu-i386 is missing.
+inline constexpr const char* E2E_EMULATOR_MISSING = "(qemu-i386 missing)";
+
+// The emulator the program at path must run under: "" when the host runs it
+// itself, else the path of qemu-i386 or E2E_EMULATOR_MISSING.
+std::string E2eEmulatorFor(const std::string& path);
+
 struct E2eEngine {
   E2eEngine();
   ~E2eEngine();
@@ -44,7 +56,9 @@ struct E2eEngine {
   // Reads a file of the working directory ("" when it does not exist).
   std::string ReadFile(const std::string& name) const;
 
-  // Starts the program at path in the working directory. False on failure.
+  // Starts the program at path in the working directory, under qemu-i386 when
+  // the host cannot run it. False on failure (a message on standard error
+  // when the emulator is needed but missing).
   bool Start(const std::string& path);
 
   // Writes text and a line feed to the engine's input. False when it cannot.
@@ -71,6 +85,10 @@ struct E2eEngine {
   // Whether the engine is still running.
   bool Running();
 
+  // The emulator the engine runs under, "" when none.
+  const std::string& Emulator() const { return emulator_; }
+  pid_t Pid() const { return pid_; }
+
   // All output received so far.
   const std::string& Transcript() const { return transcript_; }
 
@@ -79,6 +97,7 @@ struct E2eEngine {
   void Kill();
 
   std::string dir_;
+  std::string emulator_;
   pid_t pid_ = -1;
   int to_engine_ = -1;
   int from_engine_ = -1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/input.h"
@@ -58,7 +59,7 @@ TEST(Tokenize, LongTokensAndLinesAreCut) {
   EXPECT_EQ(std::strlen(tokens[1]), 40u);
 
   std::string many;
-  for (int i = 0; i < 2100; i++) many += "abcdefghijklmnopqrst ";
+  for (int i = 0; i < TOKEN_COUNT + 52; i++) many += "abcdefghijklmnopqrst ";
   ASSERT_EQ(Tokenize(many.c_str(), " "), TOKEN_COUNT);
   EXPECT_EQ(std::strlen(tokens[63]), 20u);
   EXPECT_EQ(std::strlen(tokens[64]), size_t(SHORT_TOKEN_SIZE - 1));
@@ -137,15 +138,22 @@ TEST(InputLine, OverlongLineIsDropped) {
   WithStdinPipe([](int& writer) {
     char line[INPUT_BUFFER_SIZE];
     std::string huge(3 * INPUT_BUFFER_SIZE, 'z');
-    // The pipe holds 64 KB, so everything fits before the engine reads.
-    Write(writer, "one\n" + huge + "\ntwo\n");
-    close(writer);
+    // More than the pipe holds: written while the reader reads.
+    const int fd = writer;
     writer = -1;
+    std::thread feeder([fd, &huge] {
+      Write(fd, "one\n" + huge + "\ntwo\n");
+      close(fd);
+    });
+    testing::internal::CaptureStdout();
     ASSERT_EQ(ReadInputLine(1, line), 1);
     EXPECT_STREQ(line, "one");
     ASSERT_EQ(ReadInputLine(1, line), 1);
     EXPECT_STREQ(line, "two");
     EXPECT_EQ(ReadInputLine(1, line), -1);
+    feeder.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Line longer than " + std::to_string(INPUT_BUFFER_SIZE - 1) + " bytes dropped\n");
   });
 }
 

@@ -36,12 +36,15 @@ const RefusedFen kRefused[] = {
     {"P3k3/8/8/8/8/8/8/4K3 w - -", "a pawn on the first or last rank"},
     {"4k3/8/8/8/8/8/8/p3K3 b - -", "a pawn on the first or last rank"},
     {"4k3/pppppppp/pppppppp/8/8/8/8/4K3 w - -", "more than 16 men of one side"},
-    {"4k3/8/8/8/8/8/8/4K3 w - e6", "an en-passant square without its double step"},
-    {"4k3/8/8/4P3/8/8/8/4K3 w - e6", "an en-passant square without its double step"},
-    {"4k3/8/4n3/4p3/8/8/8/4K3 w - e6", "an en-passant square without its double step"},
-    {"4k3/4b3/8/4p3/8/8/8/4K3 w - e6", "an en-passant square without its double step"},
-    {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", "an en-passant square without its double step"},
-    {"4k3/8/8/8/4P3/8/4R3/4K3 b - e3", "an en-passant square without its double step"},
+    // The side to move could take the king.
+    {"2Q1BB1N/1q3n1p/Q2NPqK1/2q5/4nq2/1R4b1/1q2q2k/8 b - - 0 1", "the side not to move is in check"},
+    {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "the side not to move is in check"},
+    {"4k3/8/8/8/8/8/3p4/4K3 b - -", "the side not to move is in check"},
+    {"4k3/5P2/8/8/8/8/8/4K3 w - -", "the side not to move is in check"},
+    {"4k3/8/3N4/8/8/8/8/4K3 w - -", "the side not to move is in check"},
+    {"4k3/8/8/8/B7/8/8/4K3 w - -", "the side not to move is in check"},
+    {"8/8/8/8/8/8/8/kK6 w - -", "the side not to move is in check"},
+    {"4k3/4q3/8/8/8/8/8/4K3 b - -", "the side not to move is in check"},
 };
 
 // Texts that stay as welcome as ever: odd, short or partly wrong, but no
@@ -57,7 +60,34 @@ const char* const kAccepted[] = {
     "4k3/8/8/8/8/8/8/4K3/pppp w - -",            // a slash after the first rank ends the placement
     "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
     "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1 moves",
+    "4k3/8/8/8/8/8/4r3/4K3 w - -",               // the side to move in check
+    "4k3/4p3/8/8/8/8/8/4R1K1 w - -",             // a blocked line
+    "8/8/8/8/3k4/3P4/8/4K3 w - -",               // a pawn does not take straight ahead
 };
+
+// En-passant fields that name no double step that can have been played are
+// ignored: the position stands, without the recorded double step.
+const char* const kIgnoredEnPassant[] = {
+    "4k3/8/8/8/8/8/8/4K3 w - e6",
+    "4k3/8/8/4P3/8/8/8/4K3 w - e6",
+    "4k3/8/4n3/4p3/8/8/8/4K3 w - e6",
+    "4k3/4b3/8/4p3/8/8/8/4K3 w - e6",
+    "4k3/8/8/8/4P3/4N3/8/4K3 b - e3",
+    "4k3/8/8/8/4P3/8/4R3/4K3 b - e3",
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1",
+};
+
+TEST(HardeningFen, ImpossibleEnPassantFieldIsIgnored) {
+  InitBoardTestTables();
+  for (const char* fen : kIgnoredEnPassant) {
+    EXPECT_EQ(FenRefusal(fen), nullptr) << fen;
+    SetPositionFromFen(fen);
+    EXPECT_EQ(game_ply, 0) << fen;
+  }
+  SetPositionFromFen("4k3/8/8/3Pp3/8/8/8/4K3 w - e6");
+  EXPECT_EQ(game_ply, 1);
+  EXPECT_TRUE(IsLegalMove(MoveFromText("d5e6")));
+}
 
 TEST(HardeningFen, RefusalNamesTheFault) {
   InitBoardTestTables();

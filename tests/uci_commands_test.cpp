@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/makemove.h"
+#include "engine/input.h"
 #include "tests/protocol_util.h"
 
 using namespace protocol_test;
@@ -111,21 +112,49 @@ TEST(UciPosition, StartposAndFenWithMoves) {
   }
 }
 
-TEST(UciPosition, AGameLongerThanTheHistoryIsCutAndStillSearched) {
+// A game of more than 10,000 plies (a line of some 50 KB) is taken whole and
+// searched from its last position.
+TEST(UciPosition, AGameOfTenThousandPliesIsTakenWhole) {
   E2eEngine e;
   ASSERT_TRUE(StartEngine(e));
   e.Send("uci");
   ASSERT_TRUE(e.ReadUntil("uciok"));
   std::string line = "position startpos moves";
-  static_assert(GAME_PLY_LIMIT % 4 == 0);
-  for (int i = 0; i < GAME_PLY_LIMIT / 4 + 10; i++) line += " g1f3 g8f6 f3g1 f6g8";
+  for (int i = 0; i < 2500; i++) line += " g1f3 g8f6 f3g1 f6g8";
+  line += " e2e4";
+  ASSERT_GT(line.size(), 50000u);
   e.Send(line);
-  EXPECT_EQ(Sync(e), std::vector<std::string>{"info string game history full, move not played: g1f3"});
+  EXPECT_TRUE(Sync(e).empty());
+  EXPECT_EQ(Board(e)[4], " . . . . P . . .");
   e.Send("go depth 1");
   std::vector<std::string> lines = LinesUntil(e, "bestmove");
   ASSERT_TRUE(EndsWithPrefix(lines, "bestmove")) << e.Transcript();
+  // Black's move: from the seventh or eighth rank of the start position.
+  const std::string best = BestMoveOf(lines.back());
+  EXPECT_TRUE(best[1] == '7' || best[1] == '8') << best;
+}
+
+// A position line longer than the input takes is dropped with a message, and
+// the engine then answers no move rather than one of the previous position.
+TEST(UciPosition, ALineLongerThanTheInputIsRefused) {
+  E2eEngine e;
+  ASSERT_TRUE(StartEngine(e));
+  e.Send("uci");
+  ASSERT_TRUE(e.ReadUntil("uciok"));
+  e.Send("position startpos moves e2e4");
+  std::string line = "position startpos moves";
+  while (line.size() < size_t(INPUT_BUFFER_SIZE) + 100) line += " g1f3 g8f6 f3g1 f6g8";
+  e.Send(line);
+  EXPECT_EQ(Sync(e), std::vector<std::string>{"info string Line longer than " +
+                                              std::to_string(INPUT_BUFFER_SIZE - 1) + " bytes dropped"});
+  e.Send("go depth 1");
+  EXPECT_EQ(LinesUntil(e, "bestmove"),
+            (std::vector<std::string>{"info string No move: the last position was refused", "bestmove 0000"}));
+  e.Send("position startpos moves e2e4");
+  e.Send("go depth 1");
+  std::vector<std::string> lines = LinesUntil(e, "bestmove");
+  ASSERT_TRUE(EndsWithPrefix(lines, "bestmove"));
   EXPECT_NE(BestMoveOf(lines.back()), "0000");
-  EXPECT_TRUE(Sync(e).empty());
   EXPECT_TRUE(e.Running());
 }
 

@@ -503,3 +503,34 @@ TEST_F(ValuesFile, LoadEvalParametersReadsTheWorkingDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's load clamps what the file gives: plain weights to the weight
+// limit, the scales (which multiply one another) to the smaller scale limit.
+TEST_F(ValuesFile, LoadedWeightsAreClampedForTheEvaluation) {
+  for (i32 sign : {1, -1}) {
+    TempValuesFile file;
+    std::vector<i32> values = AllLineValues();
+    for (i32& v : values) v *= sign;
+    values[0] = sign * 9999;  // within the limit: unchanged
+    file.WriteNumbers(values);
+    MaterialScratch scratch;
+    ASSERT_TRUE(scratch.Load(file.path()));
+    ClampFileWeights(scratch.block.data());
+    const EvalWeights& w = eval_weights;
+    EXPECT_EQ(w.pawn_value_opening[0], sign * 9999);
+    EXPECT_EQ(w.pawn_value_opening[1], sign * VALUES_WEIGHT_LIMIT);
+    EXPECT_EQ(w.material_value_opening[QUEEN], sign * VALUES_WEIGHT_LIMIT);
+    EXPECT_EQ(scratch.block[0], sign * VALUES_WEIGHT_LIMIT);
+    EXPECT_EQ(scratch.block[MATERIAL_BLOCK_SIZE - 1], sign * VALUES_WEIGHT_LIMIT);
+    EXPECT_EQ(w.minor_trap_factor_source[15], sign * VALUES_WEIGHT_LIMIT);
+    EXPECT_EQ(w.scale_rook_vs_rook, sign * VALUES_SCALE_LIMIT);
+    EXPECT_EQ(w.scale_opposite_bishops_rooks_material, sign * VALUES_SCALE_LIMIT);
+    EXPECT_EQ(w.shelter_queenless_scale, sign * VALUES_SCALE_LIMIT);
+    for (i32 i = 0; i < 7; i++) EXPECT_EQ(w.drawish_scale[i], sign * VALUES_SCALE_LIMIT) << i;
+    for (i32 i = 0; i < 9; i++) EXPECT_EQ(w.ending_scale[i], sign * VALUES_SCALE_LIMIT) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Numbers given with commands: read with saturation and capped to the range
+// each setting can carry through the engine's arithmetic, so that no value a
+// command can give overflows anywhere.
+#pragma once
+#include "board/types.h"
+
+// Leading decimal number of text (blanks, an optional sign, digits; 0 when
+// there is none), capped to [lo, hi].
+i64 CappedNumber(const char* text, i64 lo, i64 hi);
+
+// Ranges of the command arguments.
+inline constexpr i64 MAX_CLOCK_CENTISECONDS = 999999998;  // below the "infinite" clock value
+inline constexpr i64 MAX_COMMAND_SECONDS = MAX_CLOCK_CENTISECONDS / 100;  // "st", "level" increments
+inline constexpr i64 MAX_COMMAND_MILLISECONDS = MAX_CLOCK_CENTISECONDS * 10;  // UCI times
+inline constexpr i64 MAX_MOVES_TO_GO = 100000;            // moves of a time control
+inline constexpr i64 MAX_DEPTH_ARGUMENT = 998;            // the "no depth limit" value
+inline constexpr i64 MAX_MATE_MOVES = 500;                // beyond any mate the search can find
+inline constexpr i64 MAX_NODE_LIMIT = 2147483647;
+inline constexpr i64 MAX_PERFT_ARGUMENT = 2147483647;     // perft itself refuses what it cannot count

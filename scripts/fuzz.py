@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""Fuzzes a built engine with hostile input and reports what went wrong.
+
+Every case starts the engine in a fresh directory, some with a generated
+Vornalith.ini, values.txt and book file, and talks to it line by line: FEN
+texts (mutated, random, broken), command streams that mix the console, xboard
+and UCI commands, and numbers at and beyond every range. After each line the
+engine must answer "isready" (or, after a search, its move) within a time
+limit, and at the end it must exit with code 0. A sanitizer report, a crash, a
+hang or another exit code is a failure; the input of a failing case is saved.
+
+  scripts/fuzz.py --engine build-asan/Vornalith-x64 --cases 40 --seed 1
+  scripts/fuzz.py --engine build-asan/Vornalith-x64 --seconds 1800
+
+Exit code 0 when every case passed, 1 otherwise.
+"""
+import argparse
+import os
+import queue
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+REPLY_TIMEOUT = 60.0  # seconds an answer may take (sanitizer builds are slow)
+
+FENS = [
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "8/P6k/8/8/8/8/p6K/8 w - - 0 1",
+    "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1",
+    "8/8/8/8/3k4/8/3p4/R3K3 w - - 0 1",
+    "2Q1BB1N/1q3n1p/Q2NPqK1/2q5/4nq2/1R4b1/1q2q2k/8 b - - 0 1",
+]
+NUMBERS = ["0", "1", "-1", "5", "9", "10", "100", "998", "999", "1000", "2147483647", "2147483648",
+           "-2147483648", "4294967297", "21474837", "1073741824", "99999999999999999999999", "-99999999999999999999",
+           "", "x", "12abc", "+7", "0x10"]
+PIECES = "KQRBNPkqrbnp"
+
+
+def number(rng):
+    return rng.choice(NUMBERS) if rng.random() < 0.6 else str(rng.randint(-100, 3000))
+
+
+def small(rng, hi):
+    return str(rng.randint(0, hi)) if rng.random() < 0.85 else number(rng)
+
+
+def random_fen(rng):
+    kind = rng.random()
+    if kind < 0.4:  # a known position, mutated
+        chars = list(rng.choice(FENS))
+        for _ in range(rng.randint(0, 4)):
+            i = rng.randrange(len(chars))
+            chars[i] = rng.choice(PIECES + "12345678/ -wbKQkqe36")
+        return "".join(chars)
+    if kind < 0.8:  # a random placement
+        ranks = []
+        for _ in range(8):
+            rank, empty = "", 0
+            for _ in range(8):
+                if rng.random() < 0.2:
+                    if empty:
+                        rank += str(empty)
+                        empty = 0
+                    rank += rng.choice(PIECES)
+                else:
+                    empty += 1
+            ranks.append(rank + (str(empty) if empty else ""))
+        if rng.random() < 0.8:  # mostly with both kings
+            flat = list("/".join(ranks))
+        else:
+            flat = list("/".join(ranks))
+        text = "".join(flat)
+        if "K" not in text and rng.random() < 0.8:
+            text = "K" + text[1:] if text[0].isdigit() and text[0] != "1" else text
+        return "%s %s %s %s 0 1" % (text, rng.choice("wb"), rng.choice(["-", "KQkq", "Kq", "x"]),
+                                     rng.choice(["-", "e3", "e6", "a6", "h3", "z9"]))
+    # garbage
+    return "".join(rng.choice(PIECES + "0123456789/ -wb\t") for _ in range(rng.randint(0, 120)))
+
+
+def random_move(rng):
+    f = "abcdefgh"
+    move = rng.choice(f) + rng.choice("12345678") + rng.choice(f) + rng.choice("12345678")
+    return move + (rng.choice(["", "", "q", "n", "x", "Q"]))
+
+
+# A line and what it starts: None, "search" (answers with a move) or "edit".
+def command(rng, uci):
+    r = rng.random()
+    if r < 0.12:
+        return "position fen " + random_fen(rng) + ("" if rng.random() < 0.5 else " moves " + " ".join(
+            random_move(rng) for _ in range(rng.randint(0, 6)))), None
+    if r < 0.2:
+        return "position startpos moves " + " ".join(random_move(rng) for _ in range(rng.randint(0, 12))), None
+    if r < 0.26:
+        return "loadfen " + random_fen(rng), None
+    if r < 0.4:
+        limit = rng.choice(["depth " + small(rng, 5), "movetime " + small(rng, 60), "nodes " + small(rng, 20000),
+                            "wtime %s btime %s" % (small(rng, 3000), small(rng, 3000)),
+                            "wtime %s btime %s winc %s binc %s movestogo %s" % (
+                                small(rng, 3000), small(rng, 3000), number(rng), number(rng), number(rng)),
+                            "mate " + small(rng, 3), "infinite", "ponder depth 3", "depth 3 searchmoves " + " ".join(
+                                random_move(rng) for _ in range(rng.randint(0, 4)))])
+        return "go " + limit, "search"
+    if r < 0.46:
+        return rng.choice(["st " + number(rng), "sd " + small(rng, 4), "level %s %s %s" % (
+            number(rng), rng.choice([number(rng), "5:00", "0:" + number(rng)]), number(rng)),
+            "time " + number(rng), "otim " + number(rng)]), None
+    if r < 0.56:
+        name = rng.choice(["Hash", "PawnHash", "MultiPV", "Aggressivity", "Defensivity", "NalimovCache", "OwnBook",
+                           "Clear Hash", "NalimovPath", "OpeningsBook"])
+        value = small(rng, 8) if name in ("Hash", "PawnHash", "NalimovCache") else number(rng)
+        if name == "MultiPV":
+            value = small(rng, 4)
+        return "setoption name %s value %s" % (name, value), None
+    if r < 0.62:
+        return random_move(rng), None  # an xboard move (answered unless in force mode: see below)
+    if r < 0.66:
+        return "edit", "edit"
+    if r < 0.72:
+        return "perft " + small(rng, 3), None
+    if r < 0.9:
+        return rng.choice(["new", "force", "undo", "remove", "white", "black", "post", "nopost", "easy", "hard",
+                           "brd", "evl", "mvd", "egtbstat", "bkm", "ucinewgame", "isready", "reset", "clean",
+                           "reload", "ponderhit", "stop", "xboard", "uci", "debug on", "", "   ", "fritz",
+                           "moves", "\t", "position", "position fen", "go", "setoption"]), None
+    return "".join(rng.choice("abcdefghijklmnopqrstuvwxyz0123456789 .#?-") for _ in range(rng.randint(1, 40))), None
+
+
+def ini_file(rng):
+    keys = ["TranspositionSizeMb", "PawnHashSizeMb", "EGTBCacheSizeMb", "Aggressivity", "Cowardice", "ResignValue",
+            "ResignTimes", "UseEGTB", "EGTBPath", "UseBookWeights", "UseBookLearning", "BookLearningMode",
+            "VarietyOfPlay", "BookLearningBound", "Pondering", "OpeningsBook", "Unknown"]
+    lines = []
+    for _ in range(rng.randint(0, 12)):
+        key = rng.choice(keys)
+        if key.endswith("SizeMb"):
+            value = small(rng, 8)
+        elif key in ("UseEGTB", "UseBookWeights", "UseBookLearning", "Pondering"):
+            value = rng.choice(["on", "off", "true", "maybe", ""])
+        elif key == "BookLearningMode":
+            value = rng.choice(["kill", "discover", "r", "x"])
+        else:
+            value = number(rng)
+        lines.append(rng.choice(["%s = %s", "%s=%s", "%s %s", "  %s   =%s  "]) % (key, value))
+    return "\n".join(lines) + rng.choice(["", "\n"])
+
+
+def values_file(rng):
+    count = rng.choice([3280, 3280, rng.randint(0, 3300)])
+    return "\n".join(rng.choice([number(rng), str(rng.randint(-(2 ** 31), 2 ** 31 - 1))]) for _ in range(count))
+
+
+class Engine:
+    def __init__(self, path, cwd):
+        self.proc = subprocess.Popen([path], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, bufsize=0)
+        self.lines = queue.Queue()
+        self.stderr = []
+        threading.Thread(target=self._read, args=(self.proc.stdout, self.lines), daemon=True).start()
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    @staticmethod
+    def _read(stream, q):
+        for raw in iter(stream.readline, b""):
+            q.put(raw.decode("latin-1").rstrip("\n"))
+        q.put(None)
+
+    def _drain(self):
+        for raw in iter(self.proc.stderr.readline, b""):
+            self.stderr.append(raw.decode("latin-1"))
+
+    def send(self, line):
+        try:
+            self.proc.stdin.write((line + "\n").encode("latin-1"))
+            return True
+        except (BrokenPipeError, OSError):
+            return False
+
+    def wait_for(self, prefixes, timeout=REPLY_TIMEOUT):
+        """True when a line starting with one of prefixes arrived in time."""
+        deadline = time.time() + timeout
+        while True:
+            left = deadline - time.time()
+            if left <= 0:
+                return False
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                return False
+            if line is None:
+                return False
+            if any(line.startswith(p) for p in prefixes):
+                return True
+
+
+def run_case(engine_path, rng, kind):
+    work = tempfile.mkdtemp(prefix="vornalith-fuzz-")
+    transcript = []
+    try:
+        if kind == "files":
+            if rng.random() < 0.8:
+                open(os.path.join(work, "Vornalith.ini"), "w").write(ini_file(rng))
+            if rng.random() < 0.8:
+                open(os.path.join(work, "values.txt"), "w").write(values_file(rng))
+            if rng.random() < 0.5:
+                open(os.path.join(work, "Book.vnl"), "wb").write(bytes(rng.randrange(256) for _ in range(
+                    rng.choice([0, 10, 40, 200, 4000]))))
+        e = Engine(engine_path, work)
+        uci = rng.random() < 0.5
+        # Groups of lines; "isready" follows each group.
+        script = [["uci"]] if uci else [rng.choice([["xboard", "force"], ["xboard", "new"], ["force"], []])]
+        for _ in range(rng.randint(5, 40)):
+            line, starts = command(rng, uci)
+            group = [line]
+            if starts == "edit":
+                for _ in range(rng.randint(0, 10)):
+                    group.append(rng.choice(["#", "c", rng.choice("kqrbnpxKQRBNPX") + random_move(rng)[:2], "zz"]))
+                group.append(".")
+            script.append(group)
+        ok = True
+        failure = ""
+        for group in script:
+            line = " / ".join(group)
+            for part in group:
+                transcript.append(part)
+                if not e.send(part):
+                    ok = False
+            if not ok:
+                failure = "engine gone before: " + line
+                break
+            # A search (or an xboard move that the engine answers): stop it
+            # after a moment, then wait for the engine.
+            time.sleep(rng.choice([0, 0.01, 0.05]))
+            e.send("stop")
+            e.send("?")
+            transcript += ["stop", "?"]
+            if not e.send("isready"):
+                ok, failure = False, "engine gone after: " + line
+                break
+            transcript.append("isready")
+            if not e.wait_for(["readyok"]):
+                ok, failure = False, "no readyok after: " + line
+                break
+        e.send("quit")
+        transcript.append("quit")
+        try:
+            code = e.proc.wait(timeout=REPLY_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            e.proc.kill()
+            code = e.proc.wait()
+            if ok:
+                ok, failure = False, "did not exit after quit"
+        time.sleep(0.05)
+        report = "".join(e.stderr)
+        if ok and ("runtime error" in report or "Sanitizer" in report):
+            ok, failure = False, "sanitizer report"
+        if ok and code != 0:
+            ok, failure = False, "exit code %d" % code
+        return ok, failure, transcript, report
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--cases", type=int, default=0, help="number of cases (0: until --seconds pass)")
+    parser.add_argument("--seconds", type=float, default=60.0)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--failures", default="", help="directory for the inputs of failing cases")
+    args = parser.parse_args()
+    args.engine = os.path.abspath(args.engine)
+    rng = random.Random(args.seed)
+    start = time.time()
+    counts = {"commands": 0, "files": 0}
+    failed = 0
+    case = 0
+    while (args.cases and case < args.cases) or (not args.cases and time.time() - start < args.seconds):
+        kind = "files" if case % 3 == 2 else "commands"
+        ok, failure, transcript, report = run_case(args.engine, random.Random(rng.random()), kind)
+        counts[kind] += 1
+        case += 1
+        if not ok:
+            failed += 1
+            print("case %d (%s) FAILED: %s" % (case, kind, failure))
+            print("  last input lines: " + " | ".join(transcript[-6:]))
+            if report:
+                print("  " + report[:2000].replace("\n", "\n  "))
+            if args.failures:
+                os.makedirs(args.failures, exist_ok=True)
+                open(os.path.join(args.failures, "case%d.txt" % case), "w").write("\n".join(transcript) + "\n")
+    print("fuzz: %d cases (%d command streams, %d with generated files), %d failed, %.0f s" % (
+        case, counts["commands"], counts["files"], failed, time.time() - start))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
