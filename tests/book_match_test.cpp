@@ -54,10 +54,10 @@ TEST(BookMatch, ForcedOpeningMovesAreLearnedByResult) {
   MatchConfig config;
   config.engine_path = VORN_ENGINE_X64;
   config.opponent_path = stockfish;
-  config.opponent_elo = 2800;  // strong enough that Vornalith's games are mostly decided
+  config.opponent_elo = 1350;  // weak enough that Vornalith's games are mostly won
   config.games = 2;            // one with each colour
   config.controls = {{2000, 50}};
-  config.max_plies = 100;
+  config.max_plies = 150;
   config.from_start = true;
   config.engine_options = {"setoption name OpeningsBook value " + path};
   MatchSummary summary;
