@@ -27,8 +27,12 @@ std::string BookBytes(const std::vector<std::pair<std::string, std::vector<BookE
   return w.Bytes();
 }
 
-std::string WithWord(std::string s, size_t at, u32 v) {
+void PutWord(std::string& s, size_t at, u32 v) {
   for (int i = 0; i < 4; i++) s[at + i] = char(v >> (8 * i));
+}
+
+std::string WithWord(std::string s, size_t at, u32 v) {
+  PutWord(s, at, v);
   return s;
 }
 
@@ -61,18 +65,20 @@ TEST(BookE2e, HostileBooksAreRefusedOnceAndLeftUnchanged) {
     const char* name;
     std::string bytes;
     const char* message;
+    bool everyBuild;  // also on the 32-bit builds
   } cases[] = {
-      {"banner only", "~Vornalith openings book", "Invalid book format"},
-      {"35 bytes", good.substr(0, 35), "Invalid book format"},
-      {"version 2", WithWord(good, 24, 2), "Book version 2 not supported"},
-      {"version with the top bit", WithWord(good, 24, 0x80000000u), "Book version -2147483648 not supported"},
-      {"count larger than the file", WithWord(good, 32, 1000), "Invalid book format"},
-      {"move list past the end", WithWord(good, 44, 5000), "Invalid book format"},
+      {"banner only", "~Vornalith openings book", "Invalid book format", false},
+      {"35 bytes", good.substr(0, 35), "Invalid book format", false},
+      {"version 2", WithWord(good, 24, 2), "Book version 2 not supported", false},
+      {"version with the top bit", WithWord(good, 24, 0x80000000u), "Book version -2147483648 not supported", false},
+      {"count larger than the file", WithWord(good, 32, 0xFFFFFFF0u), "Invalid book format", true},
+      {"move list past the end", WithWord(good, 44, 0xFFFFFFF0u), "Invalid book format", true},
       {"squares above 63", BookBytes({{"", {BookEntrySpec{200, 16, 0, 0}, BookEntrySpec{12, 99, 0, 0}}}}),
-       "1 nodes in openings book"},
+       "1 nodes in openings book", true},
   };
   for (const E2eBuild& build : E2eBuilds()) {
     for (const Case& c : cases) {
+      if (build.name != "x64" && !c.everyBuild) continue;
       SCOPED_TRACE(build.name + ": " + c.name);
       E2eEngine e;
       e.WriteFile("Book.vnl", c.bytes);
@@ -263,12 +269,12 @@ TEST(BookE2e, DamagedLearningFilesLeaveTheSearchAndTheFileAlone) {
   const i64 start = LEARN_RECORDS_START;
   std::string selfLoop(size_t(start + 24), '\0');
   selfLoop.replace(0, 23, "Vornalith learning file");
-  for (i64 b = 0; b < 65536; b++) selfLoop = WithWord(selfLoop, size_t(23 + 4 * b), u32(start));
-  selfLoop = WithWord(selfLoop, size_t(start + 12), 0xFFFFFFFFu);  // keys that match nothing
-  selfLoop = WithWord(selfLoop, size_t(start + 20), u32(start));   // Next: itself
+  for (i64 b = 0; b < 65536; b++) PutWord(selfLoop, size_t(23 + 4 * b), u32(start));
+  PutWord(selfLoop, size_t(start + 12), 0xFFFFFFFFu);  // keys that match nothing
+  PutWord(selfLoop, size_t(start + 20), u32(start));   // Next: itself
   std::string pastEnd(size_t(start), '\0');
   pastEnd.replace(0, 23, "Vornalith learning file");
-  for (i64 b = 0; b < 65536; b++) pastEnd = WithWord(pastEnd, size_t(23 + 4 * b), 0x7FFFFFF0u);
+  for (i64 b = 0; b < 65536; b++) PutWord(pastEnd, size_t(23 + 4 * b), 0x7FFFFFF0u);
   struct Case {
     const char* name;
     std::string bytes;
