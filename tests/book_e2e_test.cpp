@@ -3,6 +3,7 @@
 // game, and the learning file steering the search.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,35 @@ TEST(BookE2e, BkmListsTheBookMoves) {
     EXPECT_EQ(lines.back(), "No moves from current pos in book");
     e.Send("quit");
     EXPECT_EQ(e.WaitExit(), 0);
+  }
+}
+
+// A book larger than 4 GiB (sparse) whose move list lies beyond 3 GiB: every
+// build opens it, finds the list and plays and learns through it.
+TEST(BookE2e, MoveListsBeyondThreeGigabytesOnEveryBuild) {
+  const u64 listAt = 0xC0000000ull;
+  std::string head = BookBytes({{"", {BookEntry("a2a3", 0, 0)}}});
+  const size_t list = head.size() - 5;  // Count and one entry behind the single record
+  std::string entries = head.substr(list);
+  head.resize(list);
+  PutWord(head, 44, u32(listAt));
+  for (const E2eBuild& build : E2eBuilds()) {
+    SCOPED_TRACE(build.name);
+    E2eEngine e;
+    const std::string path = e.Dir() + "/Book.vnl";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(head.data(), std::streamsize(head.size()));
+      out.seekp(std::streamoff(listAt));
+      out.write(entries.data(), std::streamsize(entries.size()));
+      out.seekp(std::streamoff(0x100000000ull + 100));
+      out.put('\0');
+    }
+    ASSERT_TRUE(StartUci(e, build.path));
+    EXPECT_EQ(Go(e, "position startpos", "go"), std::vector<std::string>{"bestmove a2a3"});
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(), 0);
+    EXPECT_EQ(CountLines(e.Transcript(), "1 nodes in openings book"), 1);
   }
 }
 
