@@ -1,24 +1,78 @@
-// The opening book as the rest of the engine sees it.
+// The opening book: its file, lookup, move choice, listing and learning from
+// game results. The book stays open for the whole run and is read through its
+// stream at every lookup; learning writes the counts back in place.
 #pragma once
 #include <cstdio>
 #include "board/types.h"
 
 inline constexpr const char* DEFAULT_BOOK_NAME = "Book.vnl";
+inline constexpr const char* BOOK_BANNER = "~Vornalith openings book";
+inline constexpr i32 BOOK_BANNER_BYTES = 24;
+inline constexpr i32 BOOK_HEADER_BYTES = 36;   // banner, version, reserved, count
+inline constexpr i32 BOOK_RECORD_BYTES = 12;   // KeyA, KeyB, MovesOffset
+inline constexpr i32 BOOK_MAX_ENTRIES = 255;
+// Version-1 statistic of an excluded entry; version-0 value of one.
+inline constexpr u32 BOOK_EXCLUDED_STATS = 0xFFFF;
+inline constexpr u32 BOOK_EXCLUDED_VALUE0 = 255;
 
-extern i32 book_loaded;   // an opening book is open
-extern FILE* book_file;   // the open book, null when none
-extern i32 book_learned;  // the current game has been learned into the book
+enum : i32 { BOOK_RESULT_LOSS = 0, BOOK_RESULT_WIN = 1, BOOK_RESULT_DRAW = 2 };
 
-// Opens the book at path (closing an open one first) and reads its header;
-// reports a book that cannot be opened or has an unsupported version.
+extern FILE* book_file;          // the open book, null when none
+extern i32 book_loaded;          // a book is open and passed its checks
+extern i32 book_version0;        // the open book is of version 0
+extern u32 book_position_count;  // position records in the book
+extern i64 book_record_end;      // position count + 3, in 12-byte units
+extern i64 book_file_length;     // bytes, taken when the book was opened
+extern i32 book_learned;         // the current game has been learned into the book
+
+// Opens the book at path (closing an open one first) and checks its header;
+// reports on standard output. A refused file leaves no book open.
 void OpenBook(const char* path);
 void CloseBook();
 
-// The book move for the position on the board, 0 when there is none.
+// 1, -1 or 0 as (a1, b1) is greater than, smaller than or equal to (a2, b2),
+// comparing signed, a first.
+i32 CompareKeyPairs(i32 a1, i32 b1, i32 a2, i32 b2);
+
+// 1 when the position on the board has a record; the stream then stands at
+// the record's MovesOffset field. Only while book_loaded is set.
+i32 FindBookPosition();
+
+// A position's move list as stored: Count entries of 4 (version 1) or 3
+// (version 0) bytes, starting at file offset EntriesOffset.
+struct BookMoveList {
+  i64 EntriesOffset;
+  i32 Count;
+  i32 EntryBytes;
+  unsigned char Bytes[BOOK_MAX_ENTRIES * 4];
+};
+
+// Finds the position on the board and reads its move list. 0 when the
+// position is not in the book; a list that runs past the end of the file or
+// cannot be read refuses the whole book ("Invalid book format") and gives 0.
+i32 ReadBookMoveList(BookMoveList* list);
+
+// ---- Move choice and listing ----------------------------------------------
+
+// Entries of the last move list read by ChooseBookMove, in file order.
+extern u32 book_entry_from[256];
+extern u32 book_entry_to[256];
+extern u32 book_entry_stats[256];  // Wins + 256 * Losses (version 1), Value (version 0)
+extern i32 book_entry_count;
+
+// The book move for the side to move, 0 when there is none. Only legal moves
+// are chosen; the promotion field stays empty.
 Move ChooseBookMove();
-
-// Prints the book moves of the position on the board.
+Move ChooseBookMoveV0();
+// The console listing of the book moves of the position ("bkm").
 void ListBookMoves();
+void ListBookMovesV0();
 
-// Learns the result of the game into the book (1 win, 0 loss, 2 draw).
+// ---- Learning from game results --------------------------------------------
+
+// Adds a result (BOOK_RESULT_*) to the book entry of move in the position on
+// the board, when there is one.
+void UpdateBookMove(i32 result, Move move);
+// Adds the result to every book move the side to move played earlier in the
+// game; leaves the board and the game history as they were. Sets book_learned.
 void LearnBookFromGame(i32 result);

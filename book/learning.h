@@ -1,23 +1,40 @@
-// Position learning: the learning file and what the search asks of it.
+// Position learning: after each of the engine's moves, a sharp drop of its
+// score queues the position of its previous move; a later score below the
+// confirmation bound writes the queue into the learning file, a recovered
+// score drops it.
 #pragma once
-#include <cstdio>
 #include "board/types.h"
+#include "book/learn_file.h"
 
-inline constexpr const char* LEARNING_FILE_NAME = "Learn.vn1";
-inline constexpr const char* LEARNING_FILE_HEADER = "Vornalith learning file";
-inline constexpr i32 LEARNING_BUCKET_COUNT = 65536;
+inline constexpr i32 LEARN_QUEUE_SIZE = 3;
+inline constexpr i32 LEARN_FEN_SIZE = 128;
+inline constexpr const char* LEARN_LOG_NAME = "learn.log";
 
-extern FILE* learning_file;     // the open learning file, null when none
-extern i32 learn_log_lines;
+struct LearnPendingEntry {
+  u32 nhash1;
+  u32 nhash2;
+  u32 Depth;     // quarter plies
+  i32 OldScore;  // the engine's score when it moved there
+  i32 Score;     // the lower score found later
+  u32 Move;      // the engine's move in that position
+  char Fen[LEARN_FEN_SIZE];
+};
+
+extern LearnPendingEntry learn_pending[LEARN_QUEUE_SIZE];
 extern i32 learn_pending_count;
+extern i32 learn_log_lines;  // lines written to learn.log in this run
 
-// Opens the learning file for reading and writing, creating it (header and
-// empty bucket heads) when it does not exist.
-void OpenLearningFile(const char* path);
-void CloseLearningFile();
+// The learning-file keys of the position on the board.
+inline u32 LearnKey1(u64 hashKey) { return u32(hashKey); }
+inline u32 LearnKey2(u64 hashKey) { return u32(hashKey >> 16); }
 
-// Learning after the engine's move; leaves the board as it was.
+// Runs after the engine's move has been played and the result histories
+// shifted; leaves the board and the game history as they were.
 void LearnAfterSearch();
 
-// Looks the position (nhash1, nhash2) up; *offset = 0 when it is not there.
-void FindLearnRecord(u32 nhash1, u32 nhash2, u32* depth, i32* score, u32* move, u32* offset);
+void QueueLearnEntry(u32 nhash1, u32 nhash2, u32 move, i32 oldScore, i32 score, u32 depth);
+void StoreLearnEntry(i32 i);
+void FlushLearnEntries();
+// Empties the queue without storing it (a new game).
+void ClearLearnQueue();
+void LogLearning(const char* tag, u32 depth, i32 oldScore, i32 score, const char* fen);

@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/text.h"
 #include "book/book.h"
+#include "book/learning.h"
 #include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/settings.h"
@@ -58,6 +59,7 @@ void ResetGameMemory() {
   last_score_side = 0;
   moves_out_of_book = 0;
   book_learned = 0;
+  ClearLearnQueue();
 }
 
 void LearnAbandonedGame(i32 withDrawScore) {

@@ -16,7 +16,8 @@ void NewGame();
 void LearnAbandonedGame(i32 withDrawScore);
 
 // Clears the history table and killers; last score, moves out of book and the
-// book-learning state start afresh. The position is not touched.
+// book-learning state start afresh, and the queue of position learning is
+// emptied. The position is not touched.
 void ResetGameMemory();
 
 // Reads piece placements character by character from standard input up to

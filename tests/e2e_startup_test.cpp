@@ -169,14 +169,17 @@ TEST(E2eStartup, ExistingLearningFileIsKept) {
   EXPECT_EQ(e.ReadFile("Learn.vn1"), "kept as it is");
 }
 
+// A book header with room for its position records (zero records: the
+// records are only read by lookups).
 std::string BookHeader(unsigned version, unsigned positions) {
-  std::string h(24, 'B');
+  std::string h = "~Vornalith openings book";
   auto put = [&h](unsigned v) {
     for (int i = 0; i < 4; i++) h.push_back(char((v >> (8 * i)) & 0xFF));
   };
   put(version);
   put(0xDEADBEEF);
   put(positions);
+  h.append(size_t(positions) * 12, '\0');
   return h;
 }
 
@@ -191,7 +194,9 @@ TEST(E2eStartup, BookHeader) {
       {BookHeader(0, 70000),
        "NG: Book learning not supported for book version 0\n70000 nodes in openings book\n", "off", "off"},
       {BookHeader(2, 5), "Book version 2 not supported\n", "on", "on"},
-      {BookHeader(1, 9).substr(0, 30), "Error opening \"Book.vnl\"!\n", "on", "on"},
+      {BookHeader(1, 9).substr(0, 30), "Invalid book format\n", "on", "on"},
+      {"~Vornalith openings boo!" + BookHeader(1, 0).substr(24), "Invalid book format\n", "on", "on"},
+      {BookHeader(1, 9).substr(0, 36 + 12 * 8), "Invalid book format\n", "on", "on"},
   };
   for (const Case& c : cases) {
     E2eEngine e;

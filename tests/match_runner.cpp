@@ -556,7 +556,8 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
   }
   seen[view.key]++;
   // The opening, move by move, through the arbiter as well.
-  std::vector<std::string> opening = SplitWords(match_openings[g.opening].moves);
+  std::vector<std::string> opening;
+  if (!config.from_start) opening = SplitWords(match_openings[g.opening].moves);
   for (const std::string& m : opening) {
     if (!Contains(view.legal, m)) {
       EndGame(g, MATCH_END_ARBITER_FAILURE, 0, -1, "opening move " + m + " is not legal");
@@ -656,8 +657,9 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
 static void PrintGame(const MatchConfig& config, const MatchGame& g) {
   const char* result = g.end == MATCH_END_ARBITER_FAILURE ? "*" : g.result > 0 ? "1-0" : g.result < 0 ? "0-1" : "1/2-1/2";
   std::printf("game %d/%d  %s  %s  Vornalith %s: %s %s, %d plies (%s)\n  moves:", g.index + 1,
-              config.first_game + config.games,
-              ControlText(g.control).c_str(), match_openings[g.opening].name, g.vornalith_white ? "white" : "black",
+              config.first_game + config.games, ControlText(g.control).c_str(),
+              config.from_start ? "start position" : match_openings[g.opening].name,
+              g.vornalith_white ? "white" : "black",
               result, MatchEndText(g.end), int(g.moves.size()), g.detail.c_str());
   for (const std::string& m : g.moves) std::printf(" %s", m.c_str());
   std::printf("\n");
@@ -703,6 +705,7 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
   ctx.player_paths[0] = config.engine_path;
   ctx.player_paths[1] = config.opponent_path;
   const std::string arbiter_path = config.arbiter_path.empty() ? config.opponent_path : config.arbiter_path;
+  ctx.player_options[0] = config.engine_options;
   const std::vector<std::string> arbiter_options = {"setoption name Threads value 1", "setoption name Hash value 1"};
   if (!config.opponent_is_vornalith)
     ctx.player_options[1] = {"setoption name Threads value 1", "setoption name Hash value 16",

@@ -102,6 +102,10 @@ struct MatchConfig {
   std::vector<MatchControl> controls;
   int max_plies = MATCH_MAX_PLIES;
   bool print_games = true;  // one line per finished game on standard output
+  // Options sent to Vornalith after "uci" (for example the path of its book).
+  std::vector<std::string> engine_options;
+  // Games start from the start position, without an opening line.
+  bool from_start = false;
 };
 
 // Counters of one side: index 0 Vornalith, 1 the opponent.

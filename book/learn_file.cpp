@@ -1,0 +1,147 @@
+#include "book/learn_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "book/file_io.h"
+#include "engine/settings.h"
+
+FILE* learn_file;
+i64 learn_file_length;
+
+static i32 learn_full_reported;
+
+static void PrintLine(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+
+// Turns position learning off when the file cannot serve it.
+static i32 RefuseLearningFile(const char* path, const char* message) {
+  if (learn_file != nullptr) std::fclose(learn_file);
+  learn_file = nullptr;
+  if (message != nullptr)
+    PrintLine(message);
+  else
+    std::printf("Error opening \"%s\"!\n", path);
+  std::fflush(stdout);
+  use_learning = 0;
+  use_learning_data = 0;
+  return 0;
+}
+
+static bool CreateLearningFile(const char* path) {
+  // "x": never truncate a file that appeared meanwhile.
+  FILE* f = OpenBinaryFile(path, "wbx");
+  if (f == nullptr) return false;
+  std::vector<unsigned char> bytes(size_t(LEARN_RECORDS_START), 0);
+  std::memcpy(bytes.data(), LEARNING_FILE_HEADER, LEARNING_HEADER_BYTES);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+i32 OpenLearningFile(const char* path) {
+  if (learn_file != nullptr) CloseLearningFile();
+  learn_full_reported = 0;
+  if (!BinaryFileExists(path) && !CreateLearningFile(path)) return RefuseLearningFile(path, nullptr);
+  learn_file = OpenBinaryFile(path, "r+b");
+  if (learn_file == nullptr) return RefuseLearningFile(path, nullptr);
+  const i64 length = BinaryFileLength(learn_file);
+  char header[LEARNING_HEADER_BYTES];
+  if (length < LEARN_RECORDS_START || !ReadAt(learn_file, 0, header, sizeof header) ||
+      std::memcmp(header, LEARNING_FILE_HEADER, LEARNING_HEADER_BYTES) != 0)
+    return RefuseLearningFile(path, "Invalid learning file format");
+  // A record cut short at the end is not a record; the next one replaces it.
+  learn_file_length = length - (length - LEARN_RECORDS_START) % LEARN_RECORD_BYTES;
+  return 1;
+}
+
+void CloseLearningFile() {
+  if (learn_file != nullptr) std::fclose(learn_file);
+  learn_file = nullptr;
+}
+
+u32 LearnBucketOffset(u32 bucket) { return u32(LEARNING_HEADER_BYTES) + 4 * (bucket & 0xFFFF); }
+
+// A link is followed only to a whole record inside the file that lies behind
+// the previous one: a damaged chain can neither loop nor lead outside.
+static bool IsRecordLink(u32 link, i64 previous) {
+  return link >= LEARN_RECORDS_START && i64(link) > previous && (link - LEARN_RECORDS_START) % LEARN_RECORD_BYTES == 0 &&
+         i64(link) + LEARN_RECORD_BYTES <= learn_file_length;
+}
+
+static bool ReadLink(i64 offset, u32* link) {
+  unsigned char b[4];
+  if (!ReadAt(learn_file, offset, b, 4)) return false;
+  *link = GetU32(b);
+  return true;
+}
+
+u32 FindLearnChainTail(u32 bucket) {
+  if (learn_file == nullptr) return 0;
+  i64 field = LearnBucketOffset(bucket), previous = 0;
+  u32 link;
+  for (;;) {
+    if (!ReadLink(field, &link)) return 0;
+    if (link == 0) return u32(field);
+    if (!IsRecordLink(link, previous)) return 0;
+    previous = link;
+    field = i64(link) + LEARN_RECORD_BYTES - 4;
+  }
+}
+
+void FindLearnRecord(u32 nhash1, u32 nhash2, u32* depth, i32* score, u32* move, u32* offset) {
+  *offset = 0;
+  if (learn_file == nullptr) return;
+  u32 link;
+  if (!ReadLink(LearnBucketOffset(nhash1 & 0xFFFF), &link)) return;
+  i64 previous = 0;
+  while (link != 0 && IsRecordLink(link, previous)) {
+    unsigned char r[LEARN_RECORD_BYTES];
+    if (!ReadAt(learn_file, link, r, sizeof r)) return;
+    if (GetU32(r + 12) == nhash1 && GetU32(r + 16) == nhash2) {
+      *depth = GetU32(r);
+      *score = i32(GetU32(r + 4));
+      *move = GetU32(r + 8);
+      *offset = link;
+      return;
+    }
+    previous = link;
+    link = GetU32(r + 20);
+  }
+}
+
+static void FillRecord(unsigned char* r, u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move) {
+  PutU32(r, depth);
+  PutU32(r + 4, u32(score));
+  PutU32(r + 8, move);
+  PutU32(r + 12, nhash1);
+  PutU32(r + 16, nhash2);
+}
+
+i32 AppendLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move) {
+  if (learn_file == nullptr) return 0;
+  if (learn_file_length + LEARN_RECORD_BYTES > LEARN_FILE_MAX_BYTES) {
+    if (!learn_full_reported) PrintLine("Learning file is full");
+    learn_full_reported = 1;
+    return 0;
+  }
+  const u32 tail = FindLearnChainTail(nhash1 & 0xFFFF);
+  if (tail == 0) return 0;
+  // The record first, then the link to it: a link never points at nothing.
+  const i64 offset = learn_file_length;
+  unsigned char r[LEARN_RECORD_BYTES] = {};
+  FillRecord(r, nhash1, nhash2, depth, score, move);
+  if (!WriteAt(learn_file, offset, r, sizeof r)) return 0;
+  learn_file_length = offset + LEARN_RECORD_BYTES;
+  unsigned char link[4];
+  PutU32(link, u32(offset));
+  return WriteAt(learn_file, tail, link, sizeof link) ? 1 : 0;
+}
+
+i32 RewriteLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move, u32 offset) {
+  if (learn_file == nullptr || offset == 0) return 0;
+  unsigned char r[LEARN_RECORD_BYTES - 4];
+  FillRecord(r, nhash1, nhash2, depth, score, move);
+  return WriteAt(learn_file, offset, r, sizeof r) ? 1 : 0;
+}

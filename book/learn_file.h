@@ -1,0 +1,41 @@
+// The learning file: a disk-resident hash table of positions with a learned
+// score and depth. 65536 bucket heads follow a 23-byte header; records of 24
+// bytes are appended behind them and chained per bucket in the order they
+// were stored. Nothing is cached in memory.
+#pragma once
+#include <cstdio>
+#include "board/types.h"
+
+inline constexpr const char* LEARNING_FILE_NAME = "Learn.vn1";
+inline constexpr const char* LEARNING_FILE_HEADER = "Vornalith learning file";
+inline constexpr i32 LEARNING_HEADER_BYTES = 23;
+inline constexpr i32 LEARNING_BUCKET_COUNT = 65536;
+inline constexpr i64 LEARN_RECORDS_START = LEARNING_HEADER_BYTES + 4 * i64(LEARNING_BUCKET_COUNT);  // 262167
+inline constexpr i64 LEARN_RECORD_BYTES = 24;  // Depth, Score, Move, nhash1, nhash2, Next
+// The file never grows past this size (offsets stay positive 32-bit numbers).
+inline constexpr i64 LEARN_FILE_MAX_BYTES = i64(1) << 31;
+
+extern FILE* learn_file;         // the open learning file, null when none
+extern i64 learn_file_length;    // end of the last whole record
+
+// Opens the learning file for reading and writing, creating it (header and
+// empty heads) only when no file of that name exists. A file that cannot be
+// opened or is not a learning file is reported, left unchanged, and position
+// learning and its use in the search are switched off. 1 when open.
+i32 OpenLearningFile(const char* path);
+void CloseLearningFile();
+
+// File offset of a bucket's head: 23 + 4 * bucket.
+u32 LearnBucketOffset(u32 bucket);
+// Offset of the zero link that ends the bucket's chain (the head when the
+// chain is empty); 0 when the chain is broken.
+u32 FindLearnChainTail(u32 bucket);
+
+// Looks the position up: *offset is its record's offset, 0 when absent; the
+// other outputs hold the record's fields when it is found.
+void FindLearnRecord(u32 nhash1, u32 nhash2, u32* depth, i32* score, u32* move, u32* offset);
+// Adds a record at the end of the file and links it into bucket nhash1 & 0xFFFF.
+// 1 when the record was written and linked.
+i32 AppendLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move);
+// Overwrites the data fields of the record at offset; its link stays. 1 on success.
+i32 RewriteLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move, u32 offset);

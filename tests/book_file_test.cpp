@@ -1,0 +1,223 @@
+// Book keys, opening a book (its header checks and messages) and the lookup.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "board/board.h"
+#include "board/text.h"
+#include "book/book.h"
+#include "book/book_keys.h"
+#include "engine/settings.h"
+#include "tests/book_writer.h"
+#include "tests/test_util.h"
+
+namespace {
+
+struct BookFileTest : testing::Test {
+  void SetUp() override {
+    InitBoardTestTables();
+    SetBookSettingDefaults();
+  }
+  void TearDown() override { CloseBook(); }
+
+  // What OpenBook prints for the file.
+  std::string OpenAndCapture(const std::string& path) {
+    testing::internal::CaptureStdout();
+    OpenBook(path.c_str());
+    return testing::internal::GetCapturedStdout();
+  }
+  BookTempDir dir;
+};
+
+TEST(BookKeys, PublishedValuesAndStartKeys) {
+  InitBookKeys();
+  EXPECT_EQ(book_key_a[WHITE][KING][Sq("e1")], 0x2364B8A6u);
+  EXPECT_EQ(book_key_b[WHITE][KING][Sq("e1")], 0xCD8C8720u);
+  EXPECT_EQ(book_key_a[WHITE][PAWN][Sq("e2")], 0xAEFC4501u);
+  EXPECT_EQ(book_key_b[WHITE][PAWN][Sq("e2")], 0x12267FECu);
+  EXPECT_EQ(book_key_a[BLACK][KING][Sq("e8")], 0xBC78DF0Bu);
+  EXPECT_EQ(book_key_b[BLACK][KING][Sq("e8")], 0x2AA4B246u);
+  EXPECT_EQ(book_key_a[BLACK][PAWN][Sq("e7")], 0x3CDEF7DFu);
+  EXPECT_EQ(book_key_b[BLACK][PAWN][Sq("e7")], 0x7284EE02u);
+
+  InitBoardTestTables();
+  SetPositionFromFen(START_FEN);
+  u32 a, b;
+  BookKey(&a, &b);
+  EXPECT_EQ(a, 0xDEEA69CDu);
+  EXPECT_EQ(b, 0x9B8639E0u);
+}
+
+// The other entries are the documented MT19937-64 stream, low half to key A.
+TEST(BookKeys, UnquotedEntriesFollowTheGenerator) {
+  InitBookKeys();
+  std::mt19937_64 stream(0x566F726E616C6974ull);
+  i32 checked = 0;
+  for (i32 c = 0; c < 2; c++)
+    for (i32 t = 0; t < 8; t++)
+      for (i32 sq = 0; sq < 64; sq++) {
+        const u64 draw = stream();
+        const bool fixed = (c == WHITE && t == KING && sq == Sq("e1")) || (c == WHITE && t == PAWN && sq == Sq("e2")) ||
+                           (c == BLACK && t == KING && sq == Sq("e8")) || (c == BLACK && t == PAWN && sq == Sq("e7")) ||
+                           (c == WHITE && t == QUEEN && sq == Sq("d1"));
+        if (fixed) continue;
+        ASSERT_EQ(book_key_a[c][t][sq], u32(draw)) << c << " " << t << " " << sq;
+        ASSERT_EQ(book_key_b[c][t][sq], u32(draw >> 32)) << c << " " << t << " " << sq;
+        checked++;
+      }
+  EXPECT_EQ(checked, 2 * 8 * 64 - 5);
+}
+
+TEST(BookKeys, SideToMoveCastlingAndEnPassant) {
+  InitBoardTestTables();
+  u32 a1, b1, a2, b2, a3, b3;
+  SetPositionFromFen("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
+  BookKey(&a1, &b1);
+  SetPositionFromFen("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 0 9");
+  BookKey(&a2, &b2);
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(b1, b2);
+  // BookKey itself has no side term; the lookup adds it to key A only.
+  SetPositionFromFen("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b - - 0 9");
+  BookKey(&a3, &b3);
+  EXPECT_EQ(a3, a1);
+  EXPECT_EQ(b3, b1);
+}
+
+TEST(BookKeys, CompareKeyPairsIsSigned) {
+  EXPECT_EQ(CompareKeyPairs(i32(0x80000000u), 0, 1, 0), -1);
+  EXPECT_EQ(CompareKeyPairs(1, 0, i32(0x80000000u), 0), 1);
+  EXPECT_EQ(CompareKeyPairs(5, -1, 5, 1), -1);
+  EXPECT_EQ(CompareKeyPairs(5, 7, 5, 7), 0);
+  EXPECT_EQ(CompareKeyPairs(6, -100, 5, 100), 1);
+}
+
+std::string Header(u32 version, u32 count) {
+  BookWriter w;
+  w.version = version;
+  std::string s = w.Bytes();
+  for (int i = 0; i < 4; i++) s[32 + i] = char((count >> (8 * i)) & 0xFF);
+  return s;
+}
+
+TEST_F(BookFileTest, RefusedFilesAreReportedOnceAndLeftUnchanged) {
+  BookWriter good;
+  good.AddAfterMoves("", {BookEntry("e2e4", 0, 0)});
+  std::string pastEnd = good.Bytes();
+  pastEnd[BOOK_HEADER_BYTES + 8] = char(0xF0);  // the move list starts far behind the end
+  std::string longList = good.Bytes();
+  longList[longList.size() - 5] = char(9);  // Count 9, one entry present
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"banner only", std::string(BOOK_BANNER), "Invalid book format\n"},
+      {"35 bytes", Header(1, 0).substr(0, 35), "Invalid book format\n"},
+      {"wrong banner", "~Vornalith openings boox" + Header(1, 0).substr(24), "Invalid book format\n"},
+      {"version 2", Header(2, 0), "Book version 2 not supported\n"},
+      {"version top bit", Header(0x80000000u, 0), "Book version -2147483648 not supported\n"},
+      {"count beyond the file", Header(1, 3), "Invalid book format\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("b.vnl");
+    WriteWholeFile(path, c.bytes);
+    EXPECT_EQ(OpenAndCapture(path), c.message) << c.name;
+    EXPECT_EQ(book_loaded, 0) << c.name;
+    EXPECT_EQ(ReadWholeFile(path), c.bytes) << c.name;
+  }
+  // Move lists are checked when they are read: the book is then refused as a whole.
+  for (const std::string& bytes : {pastEnd, longList}) {
+    const std::string path = dir.File("b.vnl");
+    WriteWholeFile(path, bytes);
+    EXPECT_EQ(OpenAndCapture(path), "1 nodes in openings book\n");
+    SetPositionFromFen(START_FEN);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ChooseBookMove(), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid book format\n");
+    EXPECT_EQ(book_loaded, 0);
+    EXPECT_EQ(ReadWholeFile(path), bytes);
+  }
+}
+
+TEST_F(BookFileTest, OpenMessagesAndVersionZero) {
+  EXPECT_EQ(OpenAndCapture(dir.File("missing.vnl")), "Error opening \"" + dir.File("missing.vnl") + "\"!\n");
+  BookWriter w;
+  w.AddAfterMoves("", {BookEntry("e2e4", 0, 0)});
+  w.AddAfterMoves("e2e4", {BookEntry("e7e5", 0, 0)});
+  w.Write(dir.File("v1.vnl"));
+  EXPECT_EQ(OpenAndCapture(dir.File("v1.vnl")), "2 nodes in openings book\n");
+  EXPECT_EQ(book_loaded, 1);
+  EXPECT_EQ(book_version0, 0);
+  EXPECT_EQ(use_book_learning, 1);
+
+  w.version = 0;
+  w.Write(dir.File("v0.vnl"));
+  EXPECT_EQ(OpenAndCapture(dir.File("v0.vnl")),
+            "NG: Book learning not supported for book version 0\n2 nodes in openings book\n");
+  EXPECT_EQ(book_version0, 1);
+  EXPECT_EQ(use_book_learning, 0);
+  EXPECT_EQ(use_book_weights, 0);
+
+  // A second book that cannot be opened still closes the first.
+  OpenAndCapture(dir.File("missing.vnl"));
+  EXPECT_EQ(book_loaded, 0);
+  EXPECT_EQ(book_file, nullptr);
+}
+
+TEST_F(BookFileTest, BackslashesInTheNameOpen) {
+  BookWriter w;
+  w.AddAfterMoves("", {BookEntry("e2e4", 0, 0)});
+  w.Write(dir.File("b.vnl"));
+  std::string windows = dir.File("b.vnl");
+  windows[windows.rfind('/')] = '\\';
+  EXPECT_EQ(OpenAndCapture(windows), "1 nodes in openings book\n");
+}
+
+TEST_F(BookFileTest, LookupFindsEveryRecordAndNothingElse) {
+  // Empty book: nothing found.
+  BookWriter empty;
+  empty.Write(dir.File("e.vnl"));
+  OpenAndCapture(dir.File("e.vnl"));
+  SetPositionFromFen(START_FEN);
+  EXPECT_EQ(FindBookPosition(), 0);
+
+  // Positions along a line, both sides to move; each found, its neighbours not mixed up.
+  const char* lines[] = {"", "e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "d2d4", "d2d4 d7d5", "c2c4", "g1f3 g8f6", "e2e4 c7c5",
+                         "e2e4 c7c5 g1f3 d7d6 d2d4"};
+  BookWriter w;
+  int signedKeys = 0;
+  for (int i = 0; i < int(std::size(lines)); i++) {
+    w.AddAfterMoves(lines[i], {BookEntrySpec{u8(i), u8(i + 1), 0, 0}});
+    if (w.positions.back().keyA & 0x80000000u) signedKeys++;
+  }
+  EXPECT_GT(signedKeys, 0);  // the signed order is exercised
+  EXPECT_LT(signedKeys, int(std::size(lines)));
+  w.Write(dir.File("b.vnl"));
+  OpenAndCapture(dir.File("b.vnl"));
+  for (int i = 0; i < int(std::size(lines)); i++) {
+    PlayFromStart(lines[i]);
+    BookMoveList list;
+    ASSERT_EQ(ReadBookMoveList(&list), 1) << lines[i];
+    ASSERT_EQ(list.Count, 1);
+    EXPECT_EQ(list.Bytes[0], i) << lines[i];
+  }
+  // Not in the book: the same men with the other side to move, and another line.
+  SetPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+  EXPECT_EQ(FindBookPosition(), 0);
+  PlayFromStart("a2a3");
+  EXPECT_EQ(FindBookPosition(), 0);
+}
+
+TEST_F(BookFileTest, SingleRecordIsTheOnlyProbe) {
+  BookWriter w;
+  w.AddAfterMoves("e2e4", {BookEntry("e7e5", 0, 0)});
+  w.Write(dir.File("b.vnl"));
+  OpenAndCapture(dir.File("b.vnl"));
+  PlayFromStart("e2e4");
+  EXPECT_EQ(FindBookPosition(), 1);
+  PlayFromStart("");
+  EXPECT_EQ(FindBookPosition(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The learning file: creation, records chained per bucket, rewrites, refused
+// and damaged files, and the size limit.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "book/file_io.h"
+#include "book/learn_file.h"
+#include "engine/settings.h"
+#include "tests/book_writer.h"
+
+namespace {
+
+struct LearnFileTest : testing::Test {
+  void SetUp() override {
+    SetBookSettingDefaults();
+    use_learning = 1;
+    use_learning_data = 1;
+  }
+  void TearDown() override { CloseLearningFile(); }
+
+  i32 Open(std::string* printed = nullptr) {
+    testing::internal::CaptureStdout();
+    const i32 ok = OpenLearningFile(path().c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (printed) *printed = out;
+    return ok;
+  }
+  // A fresh file with records appended through the engine's code.
+  std::string FreshFile(const std::vector<std::array<u32, 5>>& records) {
+    EXPECT_EQ(Open(), 1);
+    for (const auto& r : records) EXPECT_EQ(AppendLearnRecord(r[0], r[1], r[2], i32(r[3]), r[4]), 1);
+    CloseLearningFile();
+    return ReadWholeFile(path());
+  }
+  std::string path() const { return dir.File("Learn.vn1"); }
+  BookTempDir dir;
+};
+
+u32 WordAt(const std::string& s, size_t at) {
+  return u32(u8(s[at])) | u32(u8(s[at + 1])) << 8 | u32(u8(s[at + 2])) << 16 | u32(u8(s[at + 3])) << 24;
+}
+void PutWordAt(std::string& s, size_t at, u32 v) {
+  for (int i = 0; i < 4; i++) s[at + i] = char(v >> (8 * i));
+}
+
+struct Found {
+  u32 depth = 0, move = 0, offset = 0;
+  i32 score = 0;
+};
+Found Find(u32 nhash1, u32 nhash2) {
+  Found f;
+  FindLearnRecord(nhash1, nhash2, &f.depth, &f.score, &f.move, &f.offset);
+  return f;
+}
+
+TEST_F(LearnFileTest, FreshFileAndAFirstRecord) {
+  ASSERT_EQ(Open(), 1);
+  std::string bytes = ReadWholeFile(path());
+  ASSERT_EQ(bytes.size(), 262167u);
+  EXPECT_EQ(bytes.substr(0, 23), "Vornalith learning file");
+  EXPECT_EQ(bytes.find_first_not_of('\0', 23), std::string::npos);
+
+  ASSERT_EQ(AppendLearnRecord(0x12345678, 0xABCD1234, 34, -20, 0x1234), 1);
+  bytes = ReadWholeFile(path());
+  ASSERT_EQ(bytes.size(), 262167u + 24);
+  EXPECT_EQ(WordAt(bytes, LearnBucketOffset(0x5678)), 262167u);
+  EXPECT_EQ(LearnBucketOffset(0x5678), 23u + 4 * 0x5678);
+  const u32 fields[6] = {34, u32(-20), 0x1234, 0x12345678, 0xABCD1234, 0};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(WordAt(bytes, 262167 + 4 * i), fields[i]) << i;
+  const Found f = Find(0x12345678, 0xABCD1234);
+  EXPECT_EQ(f.offset, 262167u);
+  EXPECT_EQ(f.depth, 34u);
+  EXPECT_EQ(f.score, -20);
+  EXPECT_EQ(f.move, 0x1234u);
+}
+
+TEST_F(LearnFileTest, ABucketChainsItsRecordsAndRewritesKeepTheChain) {
+  ASSERT_EQ(Open(), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00010005, 7, 10, 1, 1), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00090009, 7, 10, 9, 9), 1);  // another bucket in between
+  ASSERT_EQ(AppendLearnRecord(0x00020005, 7, 20, 2, 2), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00010005, 8, 30, 3, 3), 1);  // same nhash1, other nhash2
+  EXPECT_EQ(Find(0x00010005, 7).score, 1);
+  EXPECT_EQ(Find(0x00020005, 7).score, 2);
+  EXPECT_EQ(Find(0x00010005, 8).score, 3);
+  EXPECT_EQ(Find(0x00030005, 7).offset, 0u);
+  EXPECT_EQ(FindLearnChainTail(5), 262167u + 3 * 24 + 20);
+
+  std::string before = ReadWholeFile(path());
+  const u32 at = Find(0x00020005, 7).offset;
+  ASSERT_EQ(RewriteLearnRecord(0x00020005, 7, 40, -55, 77, at), 1);
+  const Found f = Find(0x00020005, 7);
+  EXPECT_EQ(f.offset, at);
+  EXPECT_EQ(f.depth, 40u);
+  EXPECT_EQ(f.score, -55);
+  EXPECT_EQ(f.move, 77u);
+  const std::string after = ReadWholeFile(path());
+  EXPECT_EQ(after.substr(at + 20), before.substr(at + 20));  // the link and all behind it
+  EXPECT_EQ(after.substr(0, at), before.substr(0, at));
+}
+
+TEST_F(LearnFileTest, AnExistingFileIsUsedAndNeverRecreated) {
+  const std::string bytes = FreshFile({{{0x1111, 2, 3, 4, 5}}});
+  ASSERT_EQ(Open(), 1);
+  EXPECT_EQ(Find(0x1111, 2).score, 4);
+  CloseLearningFile();
+  EXPECT_EQ(ReadWholeFile(path()), bytes);
+}
+
+TEST_F(LearnFileTest, FilesThatAreNotLearningFilesAreRefusedUnchanged) {
+  std::string wrongBanner = FreshFile({});
+  wrongBanner[0] = 'v';
+  const std::string cases[] = {"Vornalith lea", std::string("Vornalith learning file") + std::string(1000, '\0'),
+                               wrongBanner};
+  for (const std::string& bytes : cases) {
+    WriteWholeFile(path(), bytes);
+    use_learning = 1;
+    use_learning_data = 1;
+    std::string printed;
+    EXPECT_EQ(Open(&printed), 0);
+    EXPECT_EQ(printed, "Invalid learning file format\n");
+    EXPECT_EQ(learn_file, nullptr);
+    EXPECT_EQ(use_learning, 0);
+    EXPECT_EQ(use_learning_data, 0);
+    EXPECT_EQ(ReadWholeFile(path()), bytes);
+    EXPECT_EQ(Find(0, 0).offset, 0u);
+  }
+}
+
+// Damaged chains: every lookup ends, reads nothing outside the file and
+// finds nothing; an append into such a bucket writes nothing.
+TEST_F(LearnFileTest, DamagedChainsEndAndAreNotWrittenInto) {
+  const std::string good = FreshFile({{{0x00010005, 1, 1, 1, 1}}, {{0x00020005, 1, 1, 1, 1}}});
+  const size_t head = LearnBucketOffset(5);
+  const size_t first = 262167, second = 262167 + 24;
+  struct Case {
+    const char* name;
+    size_t at;
+    u32 link;
+  } cases[] = {
+      {"self loop", first + 20, u32(first)},
+      {"backward link", second + 20, u32(first)},
+      {"head past the end", head, 0x7FFFFFF0u},
+      {"head inside a record", head, u32(first + 4)},
+      {"head into the heads", head, u32(head)},
+      {"link to a cut record", first + 20, u32(second + 24)},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    PutWordAt(bytes, c.at, c.link);
+    WriteWholeFile(path(), bytes);
+    ASSERT_EQ(Open(), 1) << c.name;
+    EXPECT_EQ(Find(0x00030005, 1).offset, 0u) << c.name;
+    EXPECT_EQ(FindLearnChainTail(5), 0u) << c.name;
+    EXPECT_EQ(AppendLearnRecord(0x00030005, 1, 1, 1, 1), 0) << c.name;
+    CloseLearningFile();
+    EXPECT_EQ(ReadWholeFile(path()), bytes) << c.name;
+  }
+}
+
+TEST_F(LearnFileTest, ACutLastRecordIsReplacedByTheNext) {
+  std::string bytes = FreshFile({{{0x00010005, 1, 1, 1, 1}}});
+  bytes += std::string(10, 'x');
+  WriteWholeFile(path(), bytes);
+  ASSERT_EQ(Open(), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00020005, 2, 2, 2, 2), 1);
+  EXPECT_EQ(Find(0x00020005, 2).offset, 262167u + 24);
+  EXPECT_EQ(ReadWholeFile(path()).size(), 262167u + 48);
+}
+
+TEST_F(LearnFileTest, AppendsStopBeforeTwoGigabytes) {
+  FreshFile({});
+  // A sparse file of whole records with no room for one more.
+  const std::uintmax_t limit = std::uintmax_t(1) << 31;
+  const std::uintmax_t size = 262167 + 24 * ((limit - 262167) / 24);
+  ASSERT_GT(size + 24, limit);
+  std::filesystem::resize_file(path(), size);
+  ASSERT_EQ(Open(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(AppendLearnRecord(1, 1, 1, 1, 1), 0);
+  EXPECT_EQ(AppendLearnRecord(2, 2, 2, 2, 2), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Learning file is full\n");
+  CloseLearningFile();
+  EXPECT_EQ(std::filesystem::file_size(path()), size);
+}
+
+}  // namespace
