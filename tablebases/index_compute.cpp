@@ -1,0 +1,202 @@
+// The index of a position, computed from its function's description: fold,
+// king pair, enumerated group, free digits and the en-passant region.
+#include <bit>
+
+#include "tablebases/index.h"
+#include "tablebases/index_layout.h"
+#include "tablebases/index_tables.h"
+
+namespace {
+
+inline u64 Choose2(u64 n) { return n * (n - 1) / 2; }
+inline u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
+
+inline u32 Below(u64 occupied, u32 sq) { return u32(std::popcount(occupied & ((u64(1) << sq) - 1))); }
+
+inline void Sort2(u32& a, u32& b) {
+  if (a > b) {
+    const u32 t = a;
+    a = b;
+    b = t;
+  }
+}
+
+inline void Sort3(u32& a, u32& b, u32& c) {
+  Sort2(a, b);
+  Sort2(b, c);
+  Sort2(a, b);
+}
+
+// The slot of an en-passant capture of the pawn that passed over e by the
+// pawn on cap, or -1 when cap cannot capture there. The side to move plays up
+// the board (up) or down it.
+inline i32 EpSlot(u32 cap, u32 e, bool up) {
+  const u32 f = cap & 7;
+  if (up) {
+    if (f != 0 && cap + 7 == e) return i32(f) - 1;
+    if (f != 7 && cap + 9 == e) return i32(f) + 7;
+  } else {
+    if (f != 0 && cap == e + 9) return i32(f) - 1;
+    if (f != 7 && cap == e + 7) return i32(f) + 7;
+  }
+  return -1;
+}
+
+}  // namespace
+
+u64 ComputeTbIndex(const TbIndexLayout& l, const TbSquareList* first, const TbSquareList* second,
+                   u32 epSquare, i32 flip) {
+  if (l.swap_lists) {
+    const TbSquareList* t = first;
+    first = second;
+    second = t;
+    flip ^= l.invert_flip;
+  }
+  const TbSquareList* lists[2] = {first, second};
+  u32 fs[TB_LAYOUT_MEN] = {};  // free orientation
+  for (i32 i = 0; i < l.men_count; ++i) fs[i] = lists[l.man_list[i]]->Sq[l.man_slot[i]] & 63;
+
+  u32 m = 0;
+  if (l.pawns) {
+    m = tb_fold_file[fs[0]] ^ tb_colour_flip[flip & 1];
+    for (i32 i = 0; i < l.men_count; ++i) fs[i] ^= m;
+  } else {
+    const u32 q = tb_fold_quadrant[fs[0]];
+    const u32 k1 = fs[0] ^ q, k2 = fs[1] ^ q;
+    const bool reflect = !(tb_in_triangle[k1] && (tb_off_diagonal[k1] || tb_on_or_below_diagonal[k2]));
+    for (i32 i = 0; i < l.men_count; ++i) fs[i] = reflect ? tb_reflect_diagonal[fs[i] ^ q] : fs[i] ^ q;
+  }
+
+  // En-passant region: everything in the free orientation.
+  if (l.ep_kind != TB_EP_NONE && epSquare != NO_EP_SQUARE) {
+    const u32 e = (epSquare & 63) ^ m;
+    const bool up = l.ep_up;
+    if ((e >> 3) != (up ? 5u : 2u)) return TB_INDEX_NONE;
+    const i32 pair = tb_kingpair_pawns[fs[0]][fs[1]];
+    if (pair == TB_NO_KING_PAIR) return TB_INDEX_NONE;
+    const u32 origin = up ? e + 8 : e - 8;  // where the double step started
+    const u32 moved = up ? e - 8 : e + 8;   // where it ended
+    switch (l.ep_kind) {
+      case TB_EP_KPKP: {
+        const i32 slot = EpSlot(fs[l.ep_men[0]], e, up);
+        if (slot < 0) return TB_INDEX_NONE;
+        return l.normal_size + 14ull * u64(pair) + u64(slot);
+      }
+      case TB_EP_KPPKP_W: {
+        u32 lo = fs[l.ep_men[0]], hi = fs[l.ep_men[1]];
+        Sort2(lo, hi);
+        u32 cap = lo, rest = hi;
+        i32 slot = EpSlot(lo, e, true);
+        if (slot < 0) cap = hi, rest = lo, slot = EpSlot(hi, e, true);
+        if (slot < 0) return TB_INDEX_NONE;
+        const u64 occ = (u64(1) << cap) | (u64(1) << fs[l.ep_men[2]]) | (u64(1) << e) | (u64(1) << origin);
+        const u32 number = rest - 8 - Below(occ, rest);
+        return l.normal_size + 616ull * u64(pair) + 14ull * number + u64(slot);
+      }
+      case TB_EP_KPPKP_B: {
+        const u32 cap = fs[l.ep_men[0]];
+        const i32 slot = EpSlot(cap, e, false);
+        if (slot < 0) return TB_INDEX_NONE;
+        u32 lo = fs[l.ep_men[1]], hi = fs[l.ep_men[2]];
+        Sort2(lo, hi);
+        u32 rest = hi;
+        if (lo != moved) {
+          if (hi != moved) return TB_INDEX_NONE;
+          rest = lo;
+        }
+        const u64 occ = (u64(1) << moved) | (u64(1) << cap) | (u64(1) << e) | (u64(1) << origin);
+        const u32 number = rest - 8 - Below(occ, rest);
+        return l.normal_size + 616ull * u64(pair) + 14ull * number + u64(slot);
+      }
+      case TB_EP_XPKP_W: {
+        const i32 slot = EpSlot(fs[l.ep_men[1]], e, true);
+        if (slot < 0) return TB_INDEX_NONE;
+        const u32 x = fs[l.ep_men[0]], k1 = fs[0], k2 = fs[1];
+        const u8(*rank)[64] = enum_rank[l.ep_class];
+        u32 r = rank[k2][x];
+        if (r == ENUM_NOT_ALLOWED) return TB_INDEX_NONE;
+        if (rank[k2][k1] != ENUM_NOT_ALLOWED && k1 < x) --r;
+        return l.normal_size + 14ull * (u64((*l.ep_offsets)[pair]) + r) + u64(slot);
+      }
+      case TB_EP_XPKP_B: {
+        const i32 slot = EpSlot(fs[l.ep_men[0]], e, false);
+        if (slot < 0) return TB_INDEX_NONE;
+        const u32 x = fs[l.ep_men[1]];
+        const u64 occ = (u64(1) << fs[0]) | (u64(1) << fs[1]) | (u64(1) << fs[l.ep_men[2]]) |
+                        (u64(1) << fs[l.ep_men[0]]) | (u64(1) << e) | (u64(1) << origin);
+        const u32 number = x - Below(occ, x);
+        return l.normal_size + 812ull * u64(pair) + 14ull * number + u64(slot);
+      }
+      default:
+        return TB_INDEX_NONE;
+    }
+  }
+
+  // King pair and group in the mover orientation.
+  const u32 k1 = fs[0] ^ l.mirror, k2 = fs[1] ^ l.mirror;
+  const i32 pair = l.pawns ? tb_kingpair_pawns[k1][k2] : tb_kingpair_pawnless[k1][k2];
+  if (pair == TB_NO_KING_PAIR) return TB_INDEX_NONE;
+  u64 index = u64(pair);
+  if (l.group_shape != TB_GROUP_NONE) {
+    u32 r[3], n[3];
+    for (i32 i = 0; i < l.group_count; ++i) {
+      const i32 c = l.group_class[i];
+      const u32 x = fs[l.group_men[i]] ^ l.mirror;
+      const u8(*rank)[64] = enum_rank[c];
+      r[i] = rank[k2][x];
+      if (r[i] == ENUM_NOT_ALLOWED) return TB_INDEX_NONE;
+      const bool k1Allowed = rank[k2][k1] != ENUM_NOT_ALLOWED;
+      if (k1Allowed && k1 < x) --r[i];
+      n[i] = enum_count[c][k2] - (k1Allowed ? 1 : 0);
+    }
+    u64 g;
+    switch (l.group_shape) {
+      case TB_GROUP_ONE:
+        g = r[0];
+        break;
+      case TB_GROUP_TWO:
+        g = r[1] + u64(n[1]) * r[0];
+        break;
+      case TB_GROUP_PAIR:
+        Sort2(r[0], r[1]);
+        g = r[0] + Choose2(r[1]);
+        break;
+      case TB_GROUP_THREE:
+        g = r[2] + u64(n[2]) * (r[1] + u64(n[1]) * r[0]);
+        break;
+      case TB_GROUP_PAIR_ODD:
+        Sort2(r[0], r[1]);
+        g = r[2] + u64(n[2]) * (r[0] + Choose2(r[1]));
+        break;
+      default:  // TB_GROUP_TRIPLE
+        Sort3(r[0], r[1], r[2]);
+        g = r[0] + Choose2(r[1]) + Choose3(r[2]);
+        break;
+    }
+    index = u64((*l.offsets)[pair]) + g;
+  }
+
+  // Free men in the free orientation, one mixed-radix digit per kind.
+  for (i32 i = 0; i < l.digit_count; ++i) {
+    const TbIndexDigit& d = l.digit[i];
+    u64 occupied = 0;
+    for (u32 bits = d.skip; bits != 0; bits &= bits - 1) occupied |= u64(1) << fs[std::countr_zero(bits)];
+    u32 v[3];
+    for (i32 j = 0; j < d.count; ++j) {
+      const u32 x = fs[d.men[j]];
+      v[j] = x - (d.pawn ? 8 : 0) - Below(occupied, x);
+    }
+    u64 digit;
+    if (d.count == 1) {
+      digit = v[0];
+    } else if (d.count == 2) {
+      Sort2(v[0], v[1]);
+      digit = v[0] + Choose2(v[1]);
+    } else {
+      Sort3(v[0], v[1], v[2]);
+      digit = v[0] + Choose2(v[1]) + Choose3(v[2]);
+    }
+    index = index * d.radix + digit;
+  }
+  return index;
+}
