@@ -7,6 +7,7 @@
 #include "tablebases/cache.h"
 #include "tablebases/compressed_file.h"
 #include "tablebases/decoder.h"
+#include "tablebases/index.h"
 #include "tablebases/material_trie.h"
 #include "tablebases/registry.h"
 #include "tablebases/tablebases.h"
@@ -151,6 +152,7 @@ static i32 MenForId(i32 best) {
 i32 InitTablebases(const char* pathList) {
   egtb_memory = 0;
   CloseTablebaseFiles();
+  RegisterIndexFunctions();
   InitMaterialTrie();
   ReleaseRegisteredFiles();
   FreeDecodeContext(&tb_decode_context);
