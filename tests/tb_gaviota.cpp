@@ -18,7 +18,7 @@
 namespace {
 
 // Bumped whenever the generated files change, so that a build tree makes them anew.
-const char kDataVersion[] = "tbdata-1";
+const char kDataVersion[] = "tbdata-2";
 
 bool GaviotaReady() {
   static int state = 0;
@@ -82,7 +82,7 @@ int TypeSlot(int type) {
 
 }  // namespace
 
-bool GaviotaProbe(int sideToMove, const std::vector<GaviotaMan>& men, int* plies) {
+bool GaviotaProbe(int sideToMove, const std::vector<GaviotaMan>& men, GaviotaDtm* dtm) {
   if (!GaviotaReady()) return false;
   unsigned ws[17], bs[17];
   unsigned char wp[17], bp[17];
@@ -101,19 +101,19 @@ bool GaviotaProbe(int sideToMove, const std::vector<GaviotaMan>& men, int* plies
   unsigned info = 0, p = 0;
   if (!tb_probe_hard(unsigned(sideToMove), tb_NOSQUARE, tb_NOCASTLE, ws, bs, wp, bp, &info, &p)) return false;
   if (info == tb_DRAW) {
-    *plies = 0;
+    *dtm = GaviotaDtm{0, 0};
     return true;
   }
   if (info != tb_WMATE && info != tb_BMATE) return false;
   const bool moverWins = (info == tb_WMATE) == (sideToMove == 0);
-  *plies = moverWins ? int(p) : -int(p);
+  *dtm = GaviotaDtm{moverWins ? 1 : -1, int(p)};
   return true;
 }
 
-int NalimovByteOfPlies(int plies) {
-  if (plies == 0) return 0;
-  if (plies > 0) return 127 - (plies + 1) / 2;
-  return -plies / 2 - 126;
+int NalimovByte(GaviotaDtm dtm) {
+  if (dtm.result == 0) return 0;
+  if (dtm.result > 0) return 127 - (dtm.plies + 1) / 2;
+  return dtm.plies / 2 - 126;
 }
 
 bool IllegalPlacement(int sideToMove, const std::vector<GaviotaMan>& men) {
@@ -148,8 +148,8 @@ bool BuildGaviotaTable(int id, int side, std::vector<unsigned char>* table, std:
       for (int ps = 0; ps < 64; ps++) {
         const std::vector<GaviotaMan> men = {{0, KING, wk}, {1, KING, bk}, {0, piece, ps}};
         if (IllegalPlacement(side, men)) continue;
-        int plies = 0;
-        if (!GaviotaProbe(side, men, &plies)) {
+        GaviotaDtm dtm{};
+        if (!GaviotaProbe(side, men, &dtm)) {
           *error = "Gaviota has no value for " + PlacementFen(side, men);
           return false;
         }
@@ -162,7 +162,7 @@ bool BuildGaviotaTable(int id, int side, std::vector<unsigned char>* table, std:
           *error = "index " + std::to_string(i) + " beyond the table for " + PlacementFen(side, men);
           return false;
         }
-        const unsigned char e = (unsigned char)NalimovByteOfPlies(plies);
+        const unsigned char e = (unsigned char)NalimovByte(dtm);
         if (seen[i] && (*table)[i] != e) {
           *error = "index " + std::to_string(i) + " holds two values, one of them " + PlacementFen(side, men);
           return false;

@@ -13,12 +13,16 @@ struct GaviotaMan {
   int square;
 };
 
-// Gaviota's verdict for the side to move: 1 and *plies (positive: the side to
-// move mates in that many plies, negative: it is mated in -plies, 0: draw).
-bool GaviotaProbe(int sideToMove, const std::vector<GaviotaMan>& men, int* plies);
+// Gaviota's verdict for the side to move: result 1 when it mates in plies
+// plies, -1 when it is mated in plies plies (0: mated now), 0 a draw.
+struct GaviotaDtm {
+  int result;
+  int plies;
+};
+bool GaviotaProbe(int sideToMove, const std::vector<GaviotaMan>& men, GaviotaDtm* dtm);
 
 // The Nalimov byte of a distance to mate from the side to move's view.
-int NalimovByteOfPlies(int plies);
+int NalimovByte(GaviotaDtm dtm);
 
 // True when the placement cannot occur with that side to move: two men on one
 // square, a pawn on rank 1 or 8, touching kings, or the king of the side not

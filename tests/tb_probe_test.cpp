@@ -19,10 +19,10 @@
 
 namespace {
 
-// The probe's score for Gaviota's plies: a mate in n plies from here.
-int ScoreOfPlies(int plies) {
-  if (plies > 0) return 32699 - plies;
-  if (plies < 0) return -32700 - plies;
+// The probe's score for Gaviota's verdict: a mate in n plies from here.
+int ScoreOf(GaviotaDtm dtm) {
+  if (dtm.result > 0) return 32699 - dtm.plies;
+  if (dtm.result < 0) return dtm.plies - 32700;
   return 0;
 }
 
@@ -70,13 +70,13 @@ class TablebaseProbe : public ::testing::TestWithParam<const char*> {
 TEST_P(TablebaseProbe, GivesGaviotaDistanceToMate) {
   int probed = 0;
   for (const ProbeCase& c : RandomCases(3000, 14)) {
-    int plies = 0;
-    ASSERT_TRUE(GaviotaProbe(c.side, c.men, &plies));
+    GaviotaDtm dtm{};
+    ASSERT_TRUE(GaviotaProbe(c.side, c.men, &dtm));
     const std::string fen = PlacementFen(c.side, c.men);
     SetPositionFromFen(fen.c_str());
     int score = 12345;
     ASSERT_EQ(ProbeTablebase(1 - c.side, &score), 1) << fen;
-    EXPECT_EQ(score, ScoreOfPlies(plies)) << fen;
+    EXPECT_EQ(score, ScoreOf(dtm)) << fen;
     probed++;
   }
   EXPECT_EQ(probed, 3000);
