@@ -36,10 +36,8 @@ void CheckTablebaseSize(i32 id, i32 side, i32 part, u64 bytes, const char* name)
   TablebaseFatalExit();
 }
 
-// Builds the name of one variant into name; the directory's backslashes
-// become '/', the separator of this platform.
-static void BuildName(char* name, const char* dir, const TablebaseRecord* record, i32 side, i32 part,
-                      i32 variant) {
+void BuildTablebaseFileName(char* name, const char* dir, i32 id, i32 side, i32 part, i32 variant) {
+  const TablebaseRecord* record = &tb_registry[id];
   char* out = name;
   for (const char* c = dir; *c != 0; c++) *out++ = *c == '\\' ? '/' : *c;
   if (out != name && out[-1] != '/') *out++ = '/';
@@ -85,7 +83,7 @@ bool RegisterTablebaseFile(const char* dir, i32 id, i32 side) {
     i32 variant = 0;
     for (; variant < 5; variant++) {
       if (!VariantApplies(record, variant)) continue;
-      BuildName(name, dir, record, s, part, variant);
+      BuildTablebaseFileName(name, dir, id, s, part, variant);
       if ((file = TbOpenFile(name)) != nullptr) break;
     }
     if (file == nullptr) return result;
