@@ -8,7 +8,11 @@
 
 DecodeContext* tb_decode_context = nullptr;
 
+// crc_table is the format's table; crc_slices[k] are the tables of the
+// common reflected CRC-32 for a byte k places further on, which the same
+// checksum of the inverted bytes reads eight bytes at a time.
 static u32 crc_table[256];
+static u32 crc_slices[8][256];
 static bool crc_table_built = false;
 
 void InitCrc32Table() {
@@ -18,13 +22,27 @@ void InitCrc32Table() {
     u32 c = i;
     for (i32 k = 0; k < 8; k++) c = (c & 1) ? c >> 1 : (c >> 1) ^ 0xEDB88320u;
     crc_table[i] = c;
+    crc_slices[0][i ^ 255] = c;
   }
+  for (i32 k = 1; k < 8; k++)
+    for (u32 i = 0; i < 256; i++)
+      crc_slices[k][i] = (crc_slices[k - 1][i] >> 8) ^ crc_slices[0][crc_slices[k - 1][i] & 255];
 }
+
+static u32 LoadLittle32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 
 u32 ComputeCrc32(const u8* buffer, u64 length) {
   InitCrc32Table();
   u32 c = 0;
-  for (u64 i = 0; i < length; i++) c = (c >> 8) ^ crc_table[(c ^ buffer[i]) & 255];
+  u64 i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const u32 one = ~LoadLittle32(buffer + i) ^ c;
+    const u32 two = ~LoadLittle32(buffer + i + 4);
+    c = crc_slices[7][one & 255] ^ crc_slices[6][(one >> 8) & 255] ^ crc_slices[5][(one >> 16) & 255] ^
+        crc_slices[4][one >> 24] ^ crc_slices[3][two & 255] ^ crc_slices[2][(two >> 8) & 255] ^
+        crc_slices[1][(two >> 16) & 255] ^ crc_slices[0][two >> 24];
+  }
+  for (; i < length; i++) c = (c >> 8) ^ crc_table[(c ^ buffer[i]) & 255];
   return c;
 }
 

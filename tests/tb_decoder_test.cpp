@@ -43,6 +43,19 @@ TEST(TablebaseCrc, KnownValues) {
   const uint8_t zero = 0, ff = 255;
   EXPECT_EQ(ComputeCrc32(&zero, 1), 0x2D02EF8Du);  // table entry 0
   EXPECT_EQ(ComputeCrc32(&ff, 1), 0u);             // table entry 255
+  // Long buffers against the byte-at-a-time definition.
+  std::vector<uint8_t> data(1000);
+  std::mt19937 rng(1);
+  for (uint8_t& b : data) b = uint8_t(rng());
+  for (size_t n : {size_t(7), size_t(8), size_t(9), size_t(63), size_t(1000)}) {
+    uint32_t c = 0;
+    for (size_t i = 0; i < n; i++) {
+      uint32_t t = (c ^ data[i]) & 255;
+      for (int k = 0; k < 8; k++) t = (t & 1) ? t >> 1 : (t >> 1) ^ 0xEDB88320u;
+      c = (c >> 8) ^ t;
+    }
+    EXPECT_EQ(ComputeCrc32(data.data(), n), c) << n;
+  }
 }
 
 TEST(TablebaseCode, TableErrors) {
