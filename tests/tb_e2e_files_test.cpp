@@ -2,6 +2,7 @@
 // files that end the start-up with a "***" line and exit code 1, a damaged
 // block area that only loses its table, and run-time path and cache changes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -237,6 +238,35 @@ TEST(TablebaseStartup, PathAndCacheChangedAtRunTime) {
   }
   e.Send("quit");
   EXPECT_EQ(e.WaitExit(), 0) << e.Transcript();
+}
+
+}  // namespace
+
+namespace {
+
+// Every build, the 32-bit ones too, sizes a file of more than 2^31 bytes and
+// probes the 3-man tables.
+TEST(TablebaseStartup, EveryBuildReadsLargeFilesAndProbes) {
+  for (const E2eBuild& build : E2eBuilds()) {
+    SCOPED_TRACE(build.name);
+    E2eEngine e;
+    const std::string dir = e.Dir() + "/tb";
+    ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+    for (const char* name : {"kqk.nbw", "kqk.nbb"}) ASSERT_TRUE(WriteBinaryFile(dir + "/" + name, TestTable("plain", name)));
+    // kpppkq: 16-bit entries, 3075281072 bytes (sparse on disk).
+    const std::string wide = dir + "/kpppkq.nbw";
+    ASSERT_TRUE(WriteBinaryFile(wide, {}));
+    ASSERT_EQ(truncate(wide.c_str(), off_t(3075281072LL)), 0);
+    e.WriteFile("Vornalith.ini", "EGTBPath = " + dir + "\n");
+    ASSERT_TRUE(e.Start(build.path));
+    ASSERT_TRUE(e.ReadUntil("6 piece EGTB files found")) << e.Transcript();
+    e.Send("uci");
+    ASSERT_TRUE(e.ReadUntil("uciok"));
+    const SearchSummary s = Go(e, "4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    EXPECT_GT(s.tbhits, 0);
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(), 0);
+  }
 }
 
 }  // namespace
