@@ -20,12 +20,22 @@ namespace {
 // Bumped whenever the generated files change, so that a build tree makes them anew.
 const char kDataVersion[] = "tbdata-2";
 
+// The library keeps the path list until it is closed.
+const char** gaviota_paths = nullptr;
+
+void CloseGaviota() {
+  tbcache_done();
+  tb_done();
+  gaviota_paths = tbpaths_done(gaviota_paths);
+}
+
 bool GaviotaReady() {
   static int state = 0;
   if (state == 0) {
-    const char** paths = tbpaths_init();
-    paths = tbpaths_add(paths, VORN_GAVIOTA_DIR);
-    tb_init(0, tb_CP4, paths);
+    gaviota_paths = tbpaths_init();
+    gaviota_paths = tbpaths_add(gaviota_paths, VORN_GAVIOTA_DIR);
+    std::atexit(CloseGaviota);
+    tb_init(0, tb_CP4, gaviota_paths);
     tbcache_init(4 << 20, 0);
     state = (tb_availability() & 1) ? 1 : -1;
   }
