@@ -1,11 +1,19 @@
 // A test oracle for the tablebase index functions: positions of a table's
 // material, their legality, their symmetric images and their class.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "tablebases/index.h"
 #include "tablebases/registry.h"
+#include "tests/tb_index_util.h"
 
 namespace tb_index_test {
 
@@ -201,6 +209,160 @@ inline bool FirstEqualPair(const Material& m, int* i, int* j) {
         return true;
       }
   return false;
+}
+
+// ---- The property checks ---------------------------------------------------
+
+struct Checker {
+  i32 id = 0;
+  i32 side = 0;
+  IndexFn fn = nullptr;
+  Material m;
+  u64 size = 0;
+  u64 normal = 0;
+  u64 maxLegal = 0;
+  bool anyLegal = false;
+  int failures = 0;
+  u64 counter = 0;
+  std::vector<u64> owner;                  // exhaustive: class key + 1 by index
+  std::unordered_map<u64, u64> ownerMap;  // sampled
+
+  void Fail(const Pos& p, const char* what, u64 value = 0) {
+    if (++failures > 5) return;
+    std::ostringstream text;
+    text << tb_registry[id].Name << " side " << side << ": " << what << " (" << value << ") at";
+    for (int i = 0; i < m.count; ++i) text << ' ' << m.kind[i] << p.sq[i];
+    text << " ep " << p.ep;
+    std::fprintf(stderr, "%s\n", text.str().c_str());
+  }
+
+  // Every check on one legal position; false when its index is out of range.
+  void Check(const Pos& p, bool exhaustive) {
+    const u64 idx = IndexOf(fn, m, p);
+    const bool ep = p.ep != int(NO_EP_SQUARE);
+    if (idx >= size) return Fail(p, "index not below Size", idx);
+    if (ep != (idx >= normal)) return Fail(p, "index outside its region", idx);
+    anyLegal = true;
+    maxLegal = std::max(maxLegal, idx);
+    const u64 key = ClassKey(m, p, side) + 1;
+    u64& slot = exhaustive ? owner[idx] : ownerMap[idx];
+    if (slot == 0) {
+      slot = key;
+    } else if (slot != key) {
+      Fail(p, "index shared with another class", idx);
+    }
+    // Symmetric images: all of them when sampling, one in turn when exhaustive.
+    const int images = m.pawns ? 2 : 8;
+    for (int t = 1; t < images; ++t) {
+      if (exhaustive && t != 1 + int(counter % u64(images - 1))) continue;
+      if (IndexInvariantUnder(m, p, t) && IndexOf(fn, m, Transformed(m, p, t)) != idx) Fail(p, "symmetry", u64(t));
+    }
+    ++counter;
+    if (m.pawns && IndexOf(fn, m, p, 1) != idx) Fail(p, "colour flip");
+    int i, j;
+    if (FirstEqualPair(m, &i, &j)) {
+      Pos q = p;
+      std::swap(q.sq[i], q.sq[j]);
+      if (IndexOf(fn, m, q) != idx) Fail(p, "equal men exchanged");
+    }
+  }
+
+  // Checks the position and, when the other side's pawn could just have made
+  // a double step with a capturer beside it, the en-passant position too.
+  void CheckWithEnPassant(Pos p, bool exhaustive) {
+    if (!Legal(m, p, side)) return;
+    Check(p, exhaustive);
+    if (!m.pawnsBoth) return;
+    for (int i = 2; i < m.count; ++i)
+      if (m.side[i] != side && m.kind[i] == 'p') {
+        Pos q = p;
+        if (MarkEnPassant(m, q, side, i)) Check(q, exhaustive);
+      }
+  }
+};
+
+inline Checker MakeChecker(i32 id, i32 side) {
+  Checker c;
+  c.id = id;
+  c.side = side;
+  c.fn = tb_registry[id].IndexFn[side];
+  c.m = MaterialOf(tb_registry[id].Name);
+  c.size = tb_registry[id].Size[side];
+  c.normal = TbIndexNormalSize(id, side);
+  return c;
+}
+
+inline bool InFoldRegion(const Material& m, int k) {
+  return m.pawns ? File(k) < 4 : (File(k) < 4 && Rank(k) <= File(k));
+}
+
+// Every placement of men from index `from` on, equal men in ascending order.
+template <class Visit>
+void Place(const Material& m, Pos& p, int from, Visit& visit) {
+  if (from >= m.count || from >= kMaxMen) return visit(p);
+  const bool pawn = m.kind[from] == 'p';
+  int lo = pawn ? 8 : 0;
+  const int hi = pawn ? 55 : 63;
+  if (from > 2 && m.side[from] == m.side[from - 1] && m.kind[from] == m.kind[from - 1]) lo = std::max(lo, p.sq[from - 1] + 1);
+  for (int s = lo; s <= hi; ++s) {
+    p.sq[from] = s;
+    Place(m, p, from + 1, visit);
+  }
+}
+
+// A random legal position; about a third of them en passant where the table
+// has pawns on both sides.
+inline bool RandomPosition(Checker& c, std::mt19937_64& rng, Pos* out) {
+  const Material& m = c.m;
+  Pos p;
+  for (int i = 0; i < m.count; ++i)
+    p.sq[i] = m.kind[i] == 'p' ? 8 + int(rng() % 48) : int(rng() % 64);
+  if (m.pawnsBoth && rng() % 3 == 0) {
+    // The other side's pawn just stepped two squares, a capturer beside it.
+    int moved = -1, capturer = -1;
+    for (int i = 2; i < m.count; ++i) {
+      if (m.side[i] != c.side && m.kind[i] == 'p' && moved < 0) moved = i;
+      if (m.side[i] == c.side && m.kind[i] == 'p' && capturer < 0) capturer = i;
+    }
+    const int file = int(rng() % 8);
+    const int d = (c.side == 0 ? 32 : 24) + file;
+    p.sq[moved] = d;
+    const int dir = (file == 0 || (file != 7 && rng() % 2)) ? 1 : -1;
+    p.sq[capturer] = d + dir;
+    if (!Legal(m, p, c.side) || !MarkEnPassant(m, p, c.side, moved)) return false;
+  } else if (!Legal(m, p, c.side)) {
+    return false;
+  }
+  *out = p;
+  return true;
+}
+
+struct Surplus {
+  const char* table;
+  i32 side;
+  u64 surplus;
+};
+
+// Range minus Size wherever it is not 0.
+inline const Surplus kSurplus[] = {
+    {"krk", 0, 6},        {"kqk", 0, 6},        {"krkp", 0, 96},      {"kqkp", 0, 96},
+    {"kbnk", 0, 1},       {"krpk", 0, 94},      {"krrk", 0, 339},     {"kqpk", 0, 94},
+    {"kqrk", 0, 366},     {"kqqk", 0, 333},     {"kppkp", 0, 1},      {"kppkr", 1, 2256},
+    {"kppkq", 1, 2256},   {"kbnkp", 0, 48},     {"kbnkn", 0, 60},     {"kbnkb", 0, 60},
+    {"kbnkr", 0, 60},     {"kbnkq", 0, 60},     {"krpkp", 0, 28},     {"krrkp", 0, 5616},
+    {"kqpkp", 0, 28},     {"kqrkp", 0, 5904},   {"kqrkn", 0, 60},     {"kqrkb", 0, 60},
+    {"kqrkr", 0, 60},     {"kqrkq", 0, 60},     {"kqqkp", 0, 5520},   {"kbnpk", 0, 47},
+    {"kbnnk", 0, 2},      {"kbbnk", 0, 2},      {"krppk", 0, 2},      {"krnnk", 0, 1},
+    {"krbnk", 0, 2},      {"krbbk", 0, 1},      {"krrpk", 0, 5499},   {"krrrk", 0, 9416},
+    {"kqppk", 0, 2},      {"kqnnk", 0, 1},      {"kqbnk", 0, 2},      {"kqbbk", 0, 1},
+    {"kqrpk", 0, 5781},   {"kqrnk", 0, 60},     {"kqrbk", 0, 61},     {"kqrrk", 0, 20008},
+    {"kqqpk", 0, 5405},   {"kqqrk", 0, 19986},  {"kqqqk", 0, 9083},
+};
+
+inline u64 ExpectedSurplus(i32 id, i32 side) {
+  for (const Surplus& s : kSurplus)
+    if (TableId(s.table) == id && s.side == side) return s.surplus;
+  return 0;
 }
 
 }  // namespace tb_index_test
