@@ -357,11 +357,46 @@ inline const Surplus kSurplus[] = {
     {"kqppk", 0, 2},      {"kqnnk", 0, 1},      {"kqbnk", 0, 2},      {"kqbbk", 0, 1},
     {"kqrpk", 0, 5781},   {"kqrnk", 0, 60},     {"kqrbk", 0, 61},     {"kqrrk", 0, 20008},
     {"kqqpk", 0, 5405},   {"kqqrk", 0, 19986},  {"kqqqk", 0, 9083},
+    // Six men, two against two without pawns.
+    {"kbnknn", 0, 1770},  {"kbbkbn", 1, 1770},  {"krrkbn", 1, 1770},  {"kqrknn", 0, 1770},
+    {"kqrkbb", 0, 1770},  {"kqrkrr", 0, 1770},  {"kqqkbn", 1, 1770},  {"kqqkqr", 1, 1770},
+    {"kbnkbn", 0, 3540},  {"kbnkbn", 1, 3540},  {"kqrkqr", 0, 3540},  {"kqrkqr", 1, 3540},
+    {"krnkbn", 1, 3540},  {"krbkbn", 1, 3540},  {"kqnkbn", 1, 3540},  {"kqbkbn", 1, 3540},
+    {"kqrkbn", 0, 3540},  {"kqrkbn", 1, 3540},  {"kqrkrn", 0, 3540},  {"kqrkrb", 0, 3540},
+    {"kqrkqn", 0, 3540},  {"kqrkqb", 0, 3540},
+    // Six men, two against two with pawns.
+    {"kppkpp", 0, 1},     {"kppkpp", 1, 1},     {"kbnkpp", 0, 1128},  {"kbnknp", 0, 2832},
+    {"kbnkbp", 0, 2832},  {"krpkpp", 0, 1232},  {"krpkbn", 1, 2832},  {"krnkrp", 1, 54},
+    {"krbkrp", 1, 54},    {"krrkpp", 0, 131976}, {"krrkrp", 1, 54},   {"kqpkpp", 0, 1232},
+    {"kqpkbn", 1, 2832},  {"kqnkrp", 1, 54},    {"kqnkqp", 1, 54},    {"kqbkrp", 1, 54},
+    {"kqbkqp", 1, 54},    {"kqrkpp", 0, 138744}, {"kqrknp", 0, 2832}, {"kqrkbp", 0, 2832},
+    {"kqrkrp", 0, 2832},  {"kqrkrp", 1, 54},    {"kqrkqp", 0, 2832},  {"kqrkqp", 1, 54},
+    {"kqqkpp", 0, 129720}, {"kqqkrp", 1, 54},   {"kqqkqp", 1, 54},
+    // Six men, three against one with pawns.
+    {"kpppkp", 0, 1},     {"knppkp", 0, 1},     {"kbppkp", 0, 1},     {"kbnpkp", 0, 14},
+    {"kbnnkp", 0, 96},    {"kbbnkp", 0, 96},    {"krppkp", 0, 1233},  {"krnnkp", 0, 48},
+    {"krbnkp", 0, 96},    {"krbbkp", 0, 48},    {"krrpkp", 0, 1638},  {"krrrkp", 0, 161472},
+    {"kqppkp", 0, 1233},  {"kqnnkp", 0, 48},    {"kqbnkp", 0, 96},    {"kqbbkp", 0, 48},
+    {"kqrpkp", 0, 1722},  {"kqrnkp", 0, 2880},  {"kqrbkp", 0, 2928},  {"kqrrkp", 0, 331536},
+    {"kqqpkp", 0, 1610},  {"kqqrkp", 0, 331392}, {"kqqqkp", 0, 155952}, {"kbnpkn", 0, 2773},
+    {"kqrpkn", 0, 2773},  {"kbnpkb", 0, 2773},  {"kqrpkb", 0, 2773},  {"kpppkr", 1, 34592},
+    {"kbnpkr", 0, 2773},  {"kqrpkr", 0, 2773},  {"kpppkq", 1, 34592}, {"kbnpkq", 0, 2773},
+    {"kqrpkq", 0, 2773},
+};
+
+// Three pieces against one without pawns: side A's surplus by A's pieces,
+// whatever B's piece.
+inline const Surplus kThreePieceSurplus[] = {
+    {"bnn", 0, 118}, {"bbn", 0, 118}, {"rnn", 0, 59},  {"rbb", 0, 59},   {"qnn", 0, 59},   {"qbb", 0, 59},
+    {"qrr", 0, 118}, {"qqr", 0, 118}, {"rbn", 0, 118}, {"qbn", 0, 118},  {"qrn", 0, 3540}, {"qrb", 0, 3599},
 };
 
 inline u64 ExpectedSurplus(i32 id, i32 side) {
   for (const Surplus& s : kSurplus)
     if (TableId(s.table) == id && s.side == side) return s.surplus;
+  for (const Surplus& s : kThreePieceSurplus)
+    for (const char* piece : {"n", "b", "r", "q"})
+      if (TableId((std::string("k") + s.table + "k" + piece).c_str()) == id && s.side == side) return s.surplus;
   return 0;
 }
 

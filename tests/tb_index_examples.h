@@ -53,6 +53,33 @@ inline const Example kExamples[] = {
     {"kbbnk", 1, "Kd1 Bc4 Be6 Nf3", "Kh7", nullptr, 0, 7540708},
     {"kpppk", 1, "Kd1 Pa2 Pb3 Pc4", "Kh7", nullptr, 0, 4697547},
     {"kpppk", 1, "Kd8 Pa7 Pb6 Pc5", "Kh2", nullptr, 1, 4697547},
+    // Six men, two against two without pawns.
+    {"knnknn", 0, "Kc3 Nf5 Na8", "Kg6 Nb2 Nh1", nullptr, 0, 1046119603ull},
+    {"kbnknn", 0, "Ke2 Bc8 Na1", "Kb5 Nh3 Nd8", nullptr, 0, 1905576530ull},
+    {"kbnknn", 1, "Ke2 Bc6 Na1", "Kb5 Nh3 Nd8", nullptr, 0, 1803854030ull},
+    {"kqrkqb", 1, "Kf7 Qa3 Rh4", "Kc5 Qd1 Bh7", nullptr, 0, 4743313610ull},
+    {"krbkrb", 1, "Ka1 Rh8 Bb3", "Kc3 Re7 Bf2", nullptr, 0, 4245281236ull},
+    {"krbkrb", 0, "Kc3 Re7 Bf2", "Ka1 Rh8 Bb3", nullptr, 0, 4245281236ull},
+    {"krbkrb", 1, "Ka1 Rh8 Bc2", "Kc3 Rg5 Bb6", nullptr, 0, 4242353650ull},
+    {"kbnknn", 0, "Kc2 Bg7 Nh5", "Ke3 Na6 Nf1", nullptr, 0, 1474100921ull},
+    // Six men, two against two with pawns.
+    {"knpkpp", 0, "Ke1 Nc3 Pd4", "Ke8 Pa7 Ph6", nullptr, 0, 643494422ull},
+    {"knpkpp", 1, "Ke1 Nc3 Pd4", "Kf8 Pa7 Ph6", nullptr, 0, 476101936ull},
+    {"kppkpp", 0, "Kb1 Pe5 Pg5", "Kg8 Pf5 Pa6", "f6", 0, 1872995360ull},
+    {"kbpknp", 1, "Kh1 Bc1 Pd4", "Kd8 Nb8 Pe4", "d3", 0, 12970249708ull},
+    // Six men, three against one without pawns.
+    {"kbnnkr", 0, "Kb3 Bc6 Nd5 Ne2", "Kg6 Rh1", nullptr, 0, 1544570609ull},
+    {"kqrbkn", 1, "Ke2 Qa1 Rh8 Bb7", "Kf5 Nd3", nullptr, 0, 4893196905ull},
+    {"kqqnkb", 1, "Ke5 Qa5 Qh7 Nc2", "Kb1 Bg2", nullptr, 0, 401512013ull},
+    // Six men, three against one with pawns.
+    {"kbnpkp", 0, "Kc2 Bf1 Ng3 Pb4", "Ke7 Pd5", nullptr, 0, 2781501245ull},
+    {"kbnpkp", 0, "Kf2 Bc1 Nb3 Pg4", "Kd7 Pe5", nullptr, 0, 2781501245ull},
+    {"kbnpkp", 0, "Kc7 Bf8 Ng6 Pb5", "Ke2 Pd4", nullptr, 1, 2781501245ull},
+    {"kpppkp", 0, "Kb1 Pc5 Pe5 Ph2", "Kg8 Pd5", "d6", 0, 1174317641ull},
+    {"knppkp", 0, "Ka1 Nf3 Pc5 Ph3", "Kh8 Pd5", "d6", 0, 4735406693ull},
+    {"knppkp", 1, "Kg1 Nc3 Pa2 Pf4", "Kc7 Pe6", nullptr, 0, 1158563041ull},
+    {"kbnpkp", 1, "Kh1 Ba3 Ng6 Pe4", "Kb8 Pd4", "e3", 0, 13663127538ull},
+    {"kqqpkr", 1, "Ka1 Qd4 Qh5 Pc6", "Kf8 Re2", nullptr, 0, 8438334325ull},
 };
 
 }  // namespace tb_index_test

@@ -33,7 +33,7 @@ class TbIndexRegistry : public ::testing::Test {
 
 TEST_F(TbIndexRegistry, RangeMinusSizeIsTheSurplus) {
   for (const Surplus& s : kSurplus) ASSERT_NE(TableId(s.table), 0) << s.table;
-  for (i32 id = 1; id <= 145; ++id)
+  for (i32 id = 1; id <= TB_TABLE_COUNT; ++id)
     for (i32 side = 0; side < 2; ++side) {
       ASSERT_NE(tb_registry[id].IndexFn[side], nullptr) << tb_registry[id].Name << " " << side;
       EXPECT_EQ(TbIndexRange(id, side) - tb_registry[id].Size[side], ExpectedSurplus(id, side))
@@ -49,13 +49,17 @@ TEST_F(TbIndexRegistry, NormalSizesOfTheEnPassantTables) {
       {"kpkp", {3838208, 3838208}},       {"kppkp", {83106866, 88278784}},
       {"knpkp", {218483307, 230292480}},  {"kbpkp", {226405016, 230292480}},
       {"krpkp", {224642328, 230292480}},  {"kqpkp", {213078448, 230292480}},
+      {"kppkpp", {1869904485ull, 1869904485ull}}, {"kbpknp", {0, 12890515113ull}},
+      {"kpppkp", {1172776680ull, 0}},     {"knppkp", {4733337946ull, 0}},
+      {"kbnpkp", {0, 13587256320ull}},
   };
   int withRegion = 0;
-  for (i32 id = 1; id <= 145; ++id)
-    for (i32 side = 0; side < 2; ++side) withRegion += TbIndexNormalSize(id, side) != TbIndexRange(id, side);
-  EXPECT_EQ(withRegion, 12);  // six tables, both sides
+  for (i32 id = 1; id <= TB_TABLE_COUNT; ++id)
+    withRegion += TbIndexNormalSize(id, 0) != TbIndexRange(id, 0) && TbIndexNormalSize(id, 1) != TbIndexRange(id, 1);
+  EXPECT_EQ(withRegion, 36);  // kpkp, five of five men, thirty of six
   for (const auto& c : cases)
-    for (i32 side = 0; side < 2; ++side) EXPECT_EQ(TbIndexNormalSize(TableId(c.table), side), c.normal[side]) << c.table;
+    for (i32 side = 0; side < 2; ++side)
+      if (c.normal[side] != 0) EXPECT_EQ(TbIndexNormalSize(TableId(c.table), side), c.normal[side]) << c.table;
 }
 
 TEST_F(TbIndexRegistry, PositionsNoTableHoldsGiveNoIndex) {
