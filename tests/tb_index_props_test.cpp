@@ -58,8 +58,11 @@ TEST_F(TbIndexRegistry, NormalSizesOfTheEnPassantTables) {
     withRegion += TbIndexNormalSize(id, 0) != TbIndexRange(id, 0) && TbIndexNormalSize(id, 1) != TbIndexRange(id, 1);
   EXPECT_EQ(withRegion, 36);  // kpkp, five of five men, thirty of six
   for (const auto& c : cases)
-    for (i32 side = 0; side < 2; ++side)
-      if (c.normal[side] != 0) EXPECT_EQ(TbIndexNormalSize(TableId(c.table), side), c.normal[side]) << c.table;
+    for (i32 side = 0; side < 2; ++side) {
+      if (c.normal[side] != 0) {
+        EXPECT_EQ(TbIndexNormalSize(TableId(c.table), side), c.normal[side]) << c.table;
+      }
+    }
 }
 
 TEST_F(TbIndexRegistry, PositionsNoTableHoldsGiveNoIndex) {
