@@ -154,7 +154,7 @@ void TablebaseStatusCommand() {
   if (egtb_pieces != 0)
     std::printf("%d piece EGTB files found\n", egtb_pieces);
   else
-    std::printf("EGTB files not found\n");
+    std::printf("No EGTB files found\n");
   if (egtb_memory != 0) std::printf("%dkb of RAM used for TB indices and decompression tables\n", (egtb_memory + 1023) / 1024);
   std::fflush(stdout);
 }

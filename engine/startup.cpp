@@ -105,7 +105,7 @@ void StartUp() {
   } else {
     egtb_pieces = InitTablebases(tb_path);
     if (egtb_pieces == 0)
-      std::printf("EGTB files not found\n");
+      std::printf("No EGTB files found\n");
     else
       std::printf("%d piece EGTB files found\n", egtb_pieces);
     if (egtb_memory != 0) std::printf("%dkb of RAM used for TB indices and decompression tables\n", (egtb_memory + 1023) / 1024);

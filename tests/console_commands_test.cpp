@@ -111,7 +111,7 @@ TEST_F(Console, BookAndTablebaseStatusWithoutFiles) {
   EXPECT_NE(lines[0].find(", nhash2 = "), std::string::npos);
   EXPECT_EQ(lines[1], "No book loaded...");
   EXPECT_EQ(Run("egtbstat"), (std::vector<std::string>{"UseEGTB = TRUE", "tb_path = c:\\tablebases\\",
-                                                        "EGTB files not found"}));
+                                                        "No EGTB files found"}));
 }
 
 TEST_F(Console, BoardEditor) {

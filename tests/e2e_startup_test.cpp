@@ -35,7 +35,7 @@ const std::string kBanner = "Vornalith v1.70 [r2089/21.07.2014]\n";
 // Start-up output in an empty directory, byte for byte.
 std::string GoldenStartup(int pawnEntryBytes) {
   return kBanner + "Error loading values.txt\n" + "Error opening \"Book.vnl\"!\n" + Dump(pawnEntryBytes) +
-         "EGTB files not found\n";
+         "No EGTB files found\n";
 }
 
 TEST(E2eStartup, GoldenOutputInEmptyDirectory) {
@@ -70,7 +70,7 @@ TEST(E2eStartup, QuitLinesAndEndOfInputExitZero) {
 TEST(E2eStartup, UnknownLinesAreIgnoredUntilQuit) {
   E2eEngine e;
   ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
-  ASSERT_TRUE(e.ReadUntil("EGTB files not found"));
+  ASSERT_TRUE(e.ReadUntil("No EGTB files found"));
   ASSERT_TRUE(e.Send("xyzzy"));
   ASSERT_TRUE(e.Send(""));
   ASSERT_TRUE(e.Send("  "));

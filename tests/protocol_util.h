@@ -11,7 +11,7 @@
 namespace protocol_test {
 
 // Last line of the start-up output in a directory without tablebases.
-inline const std::string kStartupEnd = "EGTB files not found";
+inline const std::string kStartupEnd = "No EGTB files found";
 
 // Starts the x64 engine and reads its start-up output.
 inline ::testing::AssertionResult StartEngine(E2eEngine& e) {
