@@ -1,5 +1,6 @@
 // The index of a position, computed from its function's description: fold,
 // king pair, enumerated group, free digits and the en-passant region.
+#include <array>
 #include <bit>
 
 #include "tablebases/index.h"
@@ -7,6 +8,8 @@
 #include "tablebases/index_tables.h"
 
 namespace {
+
+constexpr std::array<u32, 64> kIdentity = tb_detail::BySquare<u32>([](i32 sq) { return sq; });
 
 inline u64 Choose2(u64 n) { return n * (n - 1) / 2; }
 inline u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
@@ -159,7 +162,8 @@ u64 ComputeTbIndex(const TbIndexLayout& l, const TbSquareList* first, const TbSq
     const u32 q = tb_fold_quadrant[fs[0]];
     const u32 k1 = fs[0] ^ q, k2 = fs[1] ^ q;
     const bool reflect = !(tb_in_triangle[k1] && (tb_off_diagonal[k1] || tb_on_or_below_diagonal[k2]));
-    for (i32 i = 0; i < l.men_count; ++i) fs[i] = reflect ? tb_reflect_diagonal[fs[i] ^ q] : fs[i] ^ q;
+    const u32* map = reflect ? tb_reflect_diagonal.data() : kIdentity.data();
+    for (i32 i = 0; i < l.men_count; ++i) fs[i] = map[fs[i] ^ q];
   }
 
   if (l.ep && epSquare != NO_EP_SQUARE) return EnPassantIndex(l, fs, (epSquare & 63) ^ m);
