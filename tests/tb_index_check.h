@@ -400,4 +400,97 @@ inline u64 ExpectedSurplus(i32 id, i32 side) {
   return 0;
 }
 
+// Every placement of the listed men, equal neighbours in ascending order.
+template <class Visit>
+void PlaceMen(const Material& m, Pos& p, const std::vector<int>& men, size_t at, Visit& visit) {
+  if (at == men.size()) return visit(p);
+  const int man = men[at];
+  const bool pawn = m.kind[man] == 'p';
+  int lo = pawn ? 8 : 0;
+  const int hi = pawn ? 55 : 63;
+  if (at > 0 && m.side[men[at - 1]] == m.side[man] && m.kind[men[at - 1]] == m.kind[man])
+    lo = std::max(lo, p.sq[men[at - 1]] + 1);
+  for (int s = lo; s <= hi; ++s) {
+    p.sq[man] = s;
+    PlaceMen(m, p, men, at + 1, visit);
+  }
+}
+
+// The largest legal index with the side to move's king on k1 and the other on
+// k2: the side to move's men ordered by their enumerated number, then the
+// first of them (from the top) that a legal placement of the others completes.
+inline u64 LargestNormalIndex(Checker& c, int k1, int k2) {
+  const Material& m = c.m;
+  std::vector<int> own, others;
+  for (int i = 2; i < m.count; ++i) (m.side[i] == c.side ? own : others).push_back(i);
+  Pos p;
+  p.sq[c.side] = k1;
+  p.sq[1 - c.side] = k2;
+  // Park the other side's men on squares of their own, distinct from each other.
+  std::vector<std::pair<u64, std::vector<int>>> groups;
+  auto visitOwn = [&](Pos& q) {
+    for (size_t j = 0; j < others.size(); ++j) q.sq[others[j]] = 8 + int(j);
+    const u64 idx = IndexOf(c.fn, m, q);
+    if (idx == TB_INDEX_NONE) return;
+    std::vector<int> squares;
+    for (int man : own) squares.push_back(q.sq[man]);
+    groups.push_back({idx, squares});
+  };
+  PlaceMen(m, p, own, 0, visitOwn);
+  // The free digits only add below the group's step, so the order of the
+  // indices with the others parked is the order of the group numbers.
+  std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& g : groups) {
+    for (size_t j = 0; j < own.size(); ++j) p.sq[own[j]] = g.second[j];
+    u64 best = 0;
+    bool found = false;
+    auto visitOthers = [&](Pos& q) {
+      if (!Legal(m, q, c.side)) return;
+      best = std::max(best, IndexOf(c.fn, m, q));
+      found = true;
+    };
+    PlaceMen(m, p, others, 0, visitOthers);
+    if (found) return best;
+  }
+  return 0;
+}
+
+// The largest en-passant index with the kings on k1 and k2 (free orientation).
+inline u64 LargestEnPassantIndex(Checker& c, int k1, int k2) {
+  const Material& m = c.m;
+  std::vector<int> rest;
+  int moved = -1;
+  for (int i = 2; i < m.count; ++i) {
+    if (m.side[i] != c.side && m.kind[i] == 'p' && moved < 0) moved = i;
+  }
+  u64 best = 0;
+  Pos p;
+  p.sq[c.side] = k1;
+  p.sq[1 - c.side] = k2;
+  for (int i = 2; i < m.count; ++i)
+    if (i != moved) rest.push_back(i);
+  for (int file = 0; file < 8; ++file) {
+    p.sq[moved] = (c.side == 0 ? 32 : 24) + file;
+    auto visit = [&](Pos& q) {
+      Pos r = q;
+      if (!Legal(m, r, c.side) || !MarkEnPassant(m, r, c.side, moved)) return;
+      best = std::max(best, IndexOf(c.fn, m, r));
+    };
+    PlaceMen(m, p, rest, 0, visit);
+  }
+  return best;
+}
+
+// The largest index of a legal position of a table side of six men, found in
+// the last king pair of its numbering.
+inline u64 LargestLegalIndex(Checker& c) {
+  if (TbIndexNormalSize(c.id, c.side) != TbIndexRange(c.id, c.side)) return LargestEnPassantIndex(c, 59, 63);  // d8, h8
+  if (!c.m.pawns) return LargestNormalIndex(c, 27, 63);  // d4, h8
+  // With pawns the last pair is d8-h8 in the orientation of the group:
+  // rank-mirrored when side B to move has a pawn.
+  bool mirrored = false;
+  for (int i = 2; i < c.m.count; ++i) mirrored |= c.side == 1 && c.m.side[i] == 1 && c.m.kind[i] == 'p';
+  return mirrored ? LargestNormalIndex(c, 3, 7) : LargestNormalIndex(c, 59, 63);
+}
+
 }  // namespace tb_index_test

@@ -1,7 +1,7 @@
 // Self-check of the tablebase index functions for every build, the 32-bit
 // ones included: the worked examples, the ranges against the registry's
-// sizes, and a fixed-seed sample of positions per function. Exit code 0 when
-// all hold.
+// sizes, a fixed-seed sample of positions per function and the largest legal
+// index of some 6-man functions. Exit code 0 when all hold.
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,7 +38,7 @@ int main() {
                    (unsigned long long)x.index);
     Expect(got == x.index, "worked example", x.table, x.side);
   }
-  int functions = 0;
+  int functions = 0, largestChecked = 0;
   for (i32 id = 1; id <= TB_TABLE_COUNT; ++id)
     for (i32 side = 0; side < 2; ++side) {
       if (tb_registry[id].IndexFn[side] == nullptr) continue;
@@ -55,7 +55,16 @@ int main() {
         ++taken;
       }
       Expect(c.failures == 0, "sampled positions", name, side);
+      // The largest legal index, for every 37th table of six men (the index
+      // arithmetic above 32 bits, in little time under an emulator).
+      if (id >= 146 && id % 37 == 0 && !((tb_registry[id].Flags & TB_SYMMETRIC) && side == 1)) {
+        const u64 largest = LargestLegalIndex(c);
+        if (largest != tb_registry[id].Size[side] - 1)
+          std::fprintf(stderr, "%s side %d: largest %llu\n", name, side, (unsigned long long)largest);
+        Expect(largest == tb_registry[id].Size[side] - 1, "largest legal index", name, side);
+        ++largestChecked;
+      }
     }
-  std::printf("%d index functions checked, %d failures\n", functions, failures);
+  std::printf("%d index functions checked (%d largest indices), %d failures\n", functions, largestChecked, failures);
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
