@@ -1,5 +1,6 @@
 // The index of a position, computed from its function's description: fold,
 // king pair, enumerated group, free digits and the en-passant region.
+#include <array>
 #include <bit>
 
 #include "tablebases/index.h"
@@ -7,6 +8,8 @@
 #include "tablebases/index_tables.h"
 
 namespace {
+
+constexpr std::array<u32, 64> kIdentity = tb_detail::BySquare<u32>([](i32 sq) { return sq; });
 
 inline u64 Choose2(u64 n) { return n * (n - 1) / 2; }
 inline u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
@@ -42,6 +45,101 @@ inline i32 EpSlot(u32 cap, u32 e, bool up) {
   return -1;
 }
 
+
+// The rank of a man of class c on x towards the king k2, one less when the
+// king k1 stands on an allowed square below it, and the class's count.
+inline bool RankOf(i32 c, u32 k1, u32 k2, u32 x, u32* r, u32* n) {
+  const u8(*rank)[64] = enum_rank[c];
+  u32 v = rank[k2][x];
+  if (v == ENUM_NOT_ALLOWED) return false;
+  const bool k1Allowed = rank[k2][k1] != ENUM_NOT_ALLOWED;
+  if (k1Allowed && k1 < x) --v;
+  *r = v;
+  *n = enum_count[c][k2] - (k1Allowed ? 1 : 0);
+  return true;
+}
+
+// Positions in which the side to move can capture en passant, e being the
+// square passed over in the free orientation.
+u64 EnPassantIndex(const TbIndexLayout& l, const u32* fs, u32 e) {
+  const bool up = l.ep_up;
+  if ((e >> 3) != (up ? 5u : 2u)) return TB_INDEX_NONE;
+  const u32 d = up ? e - 8 : e + 8;  // where the double step ended
+  const u32 o = up ? e + 8 : e - 8;  // where it started
+  // The capturer: the side to move's pawn on the lowest square that can take.
+  i32 capturer = -1, slot = -1;
+  for (i32 i = 0; i < l.ep_s_pawn_count; ++i) {
+    const u8 man = l.ep_s_pawns[i];
+    const i32 q = EpSlot(fs[man], e, up);
+    if (q >= 0 && (capturer < 0 || fs[man] < fs[capturer])) capturer = man, slot = q;
+  }
+  if (capturer < 0) return TB_INDEX_NONE;
+  i32 moved = -1;
+  for (i32 i = 0; i < l.ep_o_pawn_count; ++i)
+    if (fs[l.ep_o_pawns[i]] == d) moved = l.ep_o_pawns[i];
+  if (moved < 0) return TB_INDEX_NONE;
+  const u32 k1 = fs[0], k2 = fs[1];
+  const i32 pair = tb_kingpair_pawns[k1][k2];
+  if (pair == TB_NO_KING_PAIR) return TB_INDEX_NONE;
+
+  u64 sOthers = 0, oOthers = 0;
+  u8 sOtherMen[3] = {}, oOtherMen[3] = {};
+  i32 sOtherCount = 0, oOtherCount = 0;
+  for (i32 i = 0; i < l.ep_s_pawn_count; ++i)
+    if (l.ep_s_pawns[i] != capturer) {
+      sOthers |= u64(1) << fs[l.ep_s_pawns[i]];
+      sOtherMen[sOtherCount++] = l.ep_s_pawns[i];
+    }
+  for (i32 i = 0; i < l.ep_o_pawn_count; ++i)
+    if (l.ep_o_pawns[i] != moved) {
+      oOthers |= u64(1) << fs[l.ep_o_pawns[i]];
+      oOtherMen[oOtherCount++] = l.ep_o_pawns[i];
+    }
+
+  u64 index = u64(pair);
+  if (l.ep_group_shape != TB_GROUP_NONE) {
+    u32 r[2], n[2];
+    for (i32 i = 0; i < (l.ep_group_shape == TB_GROUP_ONE ? 1 : 2); ++i)
+      if (!RankOf(l.ep_group_class[i], k1, k2, fs[l.ep_group_men[i]], &r[i], &n[i])) return TB_INDEX_NONE;
+    u64 g;
+    if (l.ep_group_shape == TB_GROUP_ONE) {
+      g = r[0];
+    } else if (l.ep_group_shape == TB_GROUP_TWO) {
+      g = r[1] + u64(n[1]) * r[0];
+    } else {
+      Sort2(r[0], r[1]);
+      g = r[0] + Choose2(r[1]);
+    }
+    index = u64((*l.ep_offsets)[pair]) + g;
+  }
+  for (i32 i = 0; i < l.ep_digit_count; ++i) {
+    const TbEpDigit& dg = l.ep_digit[i];
+    u64 occupied = 0;
+    for (u32 bits = dg.skip_men; bits != 0; bits &= bits - 1) occupied |= u64(1) << fs[std::countr_zero(bits)];
+    if (dg.skip & TB_EP_C) occupied |= u64(1) << fs[capturer];
+    if (dg.skip & TB_EP_D) occupied |= u64(1) << d;
+    if (dg.skip & TB_EP_E) occupied |= u64(1) << e;
+    if (dg.skip & TB_EP_O) occupied |= u64(1) << o;
+    if (dg.skip & TB_EP_S_OTHERS) occupied |= sOthers;
+    if (dg.skip & TB_EP_O_OTHERS) occupied |= oOthers;
+    const u8* men = dg.source == TB_EP_S_OTHERS ? sOtherMen : dg.source == TB_EP_O_OTHERS ? oOtherMen : dg.men;
+    u32 v[3] = {};
+    for (i32 j = 0; j < dg.count; ++j) {
+      const u32 x = fs[men[j]];
+      v[j] = x - (dg.pawn ? 8 : 0) - Below(occupied, x);
+    }
+    u64 digit = v[0];
+    if (dg.count == 2) {
+      Sort2(v[0], v[1]);
+      digit = v[0] + Choose2(v[1]);
+    } else if (dg.count == 3) {
+      Sort3(v[0], v[1], v[2]);
+      digit = v[0] + Choose2(v[1]) + Choose3(v[2]);
+    }
+    index = index * dg.radix + digit;
+  }
+  return l.normal_size + index * 14 + u64(slot);
+}
 }  // namespace
 
 u64 ComputeTbIndex(const TbIndexLayout& l, const TbSquareList* first, const TbSquareList* second,
@@ -64,73 +162,11 @@ u64 ComputeTbIndex(const TbIndexLayout& l, const TbSquareList* first, const TbSq
     const u32 q = tb_fold_quadrant[fs[0]];
     const u32 k1 = fs[0] ^ q, k2 = fs[1] ^ q;
     const bool reflect = !(tb_in_triangle[k1] && (tb_off_diagonal[k1] || tb_on_or_below_diagonal[k2]));
-    for (i32 i = 0; i < l.men_count; ++i) fs[i] = reflect ? tb_reflect_diagonal[fs[i] ^ q] : fs[i] ^ q;
+    const u32* map = reflect ? tb_reflect_diagonal.data() : kIdentity.data();
+    for (i32 i = 0; i < l.men_count; ++i) fs[i] = map[fs[i] ^ q];
   }
 
-  // En-passant region: everything in the free orientation.
-  if (l.ep_kind != TB_EP_NONE && epSquare != NO_EP_SQUARE) {
-    const u32 e = (epSquare & 63) ^ m;
-    const bool up = l.ep_up;
-    if ((e >> 3) != (up ? 5u : 2u)) return TB_INDEX_NONE;
-    const i32 pair = tb_kingpair_pawns[fs[0]][fs[1]];
-    if (pair == TB_NO_KING_PAIR) return TB_INDEX_NONE;
-    const u32 origin = up ? e + 8 : e - 8;  // where the double step started
-    const u32 moved = up ? e - 8 : e + 8;   // where it ended
-    switch (l.ep_kind) {
-      case TB_EP_KPKP: {
-        const i32 slot = EpSlot(fs[l.ep_men[0]], e, up);
-        if (slot < 0) return TB_INDEX_NONE;
-        return l.normal_size + 14ull * u64(pair) + u64(slot);
-      }
-      case TB_EP_KPPKP_W: {
-        u32 lo = fs[l.ep_men[0]], hi = fs[l.ep_men[1]];
-        Sort2(lo, hi);
-        u32 cap = lo, rest = hi;
-        i32 slot = EpSlot(lo, e, true);
-        if (slot < 0) cap = hi, rest = lo, slot = EpSlot(hi, e, true);
-        if (slot < 0) return TB_INDEX_NONE;
-        const u64 occ = (u64(1) << cap) | (u64(1) << fs[l.ep_men[2]]) | (u64(1) << e) | (u64(1) << origin);
-        const u32 number = rest - 8 - Below(occ, rest);
-        return l.normal_size + 616ull * u64(pair) + 14ull * number + u64(slot);
-      }
-      case TB_EP_KPPKP_B: {
-        const u32 cap = fs[l.ep_men[0]];
-        const i32 slot = EpSlot(cap, e, false);
-        if (slot < 0) return TB_INDEX_NONE;
-        u32 lo = fs[l.ep_men[1]], hi = fs[l.ep_men[2]];
-        Sort2(lo, hi);
-        u32 rest = hi;
-        if (lo != moved) {
-          if (hi != moved) return TB_INDEX_NONE;
-          rest = lo;
-        }
-        const u64 occ = (u64(1) << moved) | (u64(1) << cap) | (u64(1) << e) | (u64(1) << origin);
-        const u32 number = rest - 8 - Below(occ, rest);
-        return l.normal_size + 616ull * u64(pair) + 14ull * number + u64(slot);
-      }
-      case TB_EP_XPKP_W: {
-        const i32 slot = EpSlot(fs[l.ep_men[1]], e, true);
-        if (slot < 0) return TB_INDEX_NONE;
-        const u32 x = fs[l.ep_men[0]], k1 = fs[0], k2 = fs[1];
-        const u8(*rank)[64] = enum_rank[l.ep_class];
-        u32 r = rank[k2][x];
-        if (r == ENUM_NOT_ALLOWED) return TB_INDEX_NONE;
-        if (rank[k2][k1] != ENUM_NOT_ALLOWED && k1 < x) --r;
-        return l.normal_size + 14ull * (u64((*l.ep_offsets)[pair]) + r) + u64(slot);
-      }
-      case TB_EP_XPKP_B: {
-        const i32 slot = EpSlot(fs[l.ep_men[0]], e, false);
-        if (slot < 0) return TB_INDEX_NONE;
-        const u32 x = fs[l.ep_men[1]];
-        const u64 occ = (u64(1) << fs[0]) | (u64(1) << fs[1]) | (u64(1) << fs[l.ep_men[2]]) |
-                        (u64(1) << fs[l.ep_men[0]]) | (u64(1) << e) | (u64(1) << origin);
-        const u32 number = x - Below(occ, x);
-        return l.normal_size + 812ull * u64(pair) + 14ull * number + u64(slot);
-      }
-      default:
-        return TB_INDEX_NONE;
-    }
-  }
+  if (l.ep && epSquare != NO_EP_SQUARE) return EnPassantIndex(l, fs, (epSquare & 63) ^ m);
 
   // King pair and group in the mover orientation.
   const u32 k1 = fs[0] ^ l.mirror, k2 = fs[1] ^ l.mirror;
@@ -181,7 +217,7 @@ u64 ComputeTbIndex(const TbIndexLayout& l, const TbSquareList* first, const TbSq
     const TbIndexDigit& d = l.digit[i];
     u64 occupied = 0;
     for (u32 bits = d.skip; bits != 0; bits &= bits - 1) occupied |= u64(1) << fs[std::countr_zero(bits)];
-    u32 v[3];
+    u32 v[3] = {};
     for (i32 j = 0; j < d.count; ++j) {
       const u32 x = fs[d.men[j]];
       v[j] = x - (d.pawn ? 8 : 0) - Below(occupied, x);

@@ -61,6 +61,133 @@ enum FreeFamily {
   FREE_NAME_ORDER_KINDS,    // name order, pawns last; each piece skips the kinds before it
 };
 
+
+u8 MenMask(const u8* men, i32 count) {
+  u8 mask = 0;
+  for (i32 i = 0; i < count; ++i) mask |= u8(1u << men[i]);
+  return mask;
+}
+
+// The number of men a digit skips, for its radix.
+i32 SkippedCount(const TbEpDigit& d, const TbIndexLayout& l) {
+  i32 n = std::popcount(unsigned(d.skip_men));
+  n += (d.skip & TB_EP_C ? 1 : 0) + (d.skip & TB_EP_D ? 1 : 0) + (d.skip & TB_EP_E ? 1 : 0) + (d.skip & TB_EP_O ? 1 : 0);
+  if (d.skip & TB_EP_S_OTHERS) n += l.ep_s_pawn_count - 1;
+  if (d.skip & TB_EP_O_OTHERS) n += l.ep_o_pawn_count - 1;
+  return n;
+}
+
+void AddEpDigit(TbIndexLayout& l, TbEpDigit d) {
+  d.radix = u32(Choose((d.pawn ? 48 : 64) - SkippedCount(d, l), d.count));
+  l.ep_digit[l.ep_digit_count++] = d;
+}
+
+TbEpDigit OthersDigit(u8 source, i32 count, u8 skip) {
+  TbEpDigit d{};
+  d.source = source;
+  d.count = u8(count);
+  d.pawn = 1;
+  d.skip = skip;
+  return d;
+}
+
+TbEpDigit PieceDigit(u8 man, u8 skipMen, u8 skip) {
+  TbEpDigit d{};
+  d.count = 1;
+  d.men[0] = man;
+  d.skip_men = skipMen;
+  d.skip = skip;
+  return d;
+}
+
+// The side to move captures the other side's pawn that has just passed over
+// the en-passant square. Two layouts: with two men against two, the other men
+// of both sides are numbered around the four squares of the capture; else the
+// side to move keeps its pieces enumerated and numbers its other pawns, or,
+// holding only the capturing pawn, numbers the other side's men.
+bool BuildEnPassantLayout(TbIndexLayout& l, i32 side, bool twoAgainstTwo, const SideMen& mover, const u8* moverMen,
+                          const char* moverKind, const SideMen& other, const u8* otherMen, const char* otherKind) {
+  l.ep = 1;
+  l.ep_up = side == 0;
+  u8 moverPieces[3], otherPieces[3];
+  i32 moverPieceCount = 0, otherPieceCount = 0;
+  char moverPieceKind[3], otherPieceKind[3];
+  for (i32 i = 0; i < mover.count; ++i) {
+    if (moverKind[i] == 'p') {
+      l.ep_s_pawns[l.ep_s_pawn_count++] = moverMen[i];
+    } else {
+      moverPieceKind[moverPieceCount] = moverKind[i];
+      moverPieces[moverPieceCount++] = moverMen[i];
+    }
+  }
+  for (i32 i = 0; i < other.count; ++i) {
+    if (otherKind[i] == 'p') {
+      l.ep_o_pawns[l.ep_o_pawn_count++] = otherMen[i];
+    } else {
+      otherPieceKind[otherPieceCount] = otherKind[i];
+      otherPieces[otherPieceCount++] = otherMen[i];
+    }
+  }
+  const u8 kings = 3;
+  const u8 square4 = TB_EP_C | TB_EP_D | TB_EP_E | TB_EP_O;
+  u64 lead = TB_PAWN_KING_PAIRS;  // the king pair, or the enumerated pieces
+  l.ep_group_shape = TB_GROUP_NONE;
+
+  auto enumerate = [&](i32 count) {
+    for (i32 i = 0; i < count; ++i) {
+      l.ep_group_men[i] = moverPieces[i];
+      l.ep_group_class[i] = u8(MoverClass(moverPieceKind[i]));
+    }
+    const i32 c1 = l.ep_group_class[0], c2 = l.ep_group_class[1];
+    if (count == 1) {
+      l.ep_group_shape = TB_GROUP_ONE;
+      l.ep_offsets = &enum_offsets1[c1];
+      lead = enum_total1[c1];
+    } else if (count == 2) {
+      l.ep_group_shape = c1 == c2 ? TB_GROUP_PAIR : TB_GROUP_TWO;
+      l.ep_offsets = &enum_offsets2[c1][c2];
+      lead = enum_total2[c1][c2];
+    }
+  };
+
+  if (twoAgainstTwo) {
+    if (moverPieceCount == 1) {  // X a piece: kept enumerated, then Y
+      enumerate(1);
+      if (otherPieceCount == 0)
+        AddEpDigit(l, OthersDigit(TB_EP_O_OTHERS, 1, square4));
+      else
+        AddEpDigit(l, PieceDigit(otherPieces[0], u8(kings | (1u << moverPieces[0])), square4));
+    } else {  // X a pawn: Y above X
+      if (otherPieceCount == 0)
+        AddEpDigit(l, OthersDigit(TB_EP_O_OTHERS, 1, square4 | TB_EP_S_OTHERS));
+      else
+        AddEpDigit(l, PieceDigit(otherPieces[0], kings, square4 | TB_EP_S_OTHERS));
+      AddEpDigit(l, OthersDigit(TB_EP_S_OTHERS, 1, square4));
+    }
+  } else if (side == 0) {  // the pair side captures: its pieces stay enumerated
+    if (other.count != 1) return false;
+    enumerate(moverPieceCount);
+    if (l.ep_s_pawn_count > 1) AddEpDigit(l, OthersDigit(TB_EP_S_OTHERS, l.ep_s_pawn_count - 1, square4));
+  } else {  // the lone pawn captures: the other side's pieces, then its pawns
+    if (mover.count != 1) return false;
+    u8 placed = 0;
+    for (const char* k = KIND_ORDER; *k != 'p'; ++k) {
+      TbEpDigit d{};
+      for (i32 i = 0; i < otherPieceCount; ++i)
+        if (otherPieceKind[i] == *k) d.men[d.count++] = otherPieces[i];
+      if (d.count == 0) continue;
+      d.skip_men = u8(kings | placed);
+      d.skip = square4 | TB_EP_O_OTHERS;
+      placed |= MenMask(d.men, d.count);
+      AddEpDigit(l, d);
+    }
+    if (l.ep_o_pawn_count > 1) AddEpDigit(l, OthersDigit(TB_EP_O_OTHERS, l.ep_o_pawn_count - 1, square4));
+  }
+  u64 region = lead * 14;
+  for (i32 i = 0; i < l.ep_digit_count; ++i) region *= l.ep_digit[i].radix;
+  l.range += region;
+  return true;
+}
 }  // namespace
 
 bool BuildIndexLayout(const char* name, i32 side, bool symmetric, TbIndexLayout* out) {
@@ -217,39 +344,12 @@ bool BuildIndexLayout(const char* name, i32 side, bool symmetric, TbIndexLayout*
   l.normal_size = normal;
   l.range = normal;
 
-  // En-passant regions of the tables of up to five men with pawns on both sides.
+  // En-passant region of the tables with pawns on both sides.
   const bool aPawn = std::memchr(sides[0].kind, 'p', sides[0].count) != nullptr;
   const bool bPawn = std::memchr(sides[1].kind, 'p', sides[1].count) != nullptr;
-  l.ep_up = side == 0;
-  if (aPawn && bPawn) {
-    if (totalMen > 5) return false;  // the six-man regions are not described here
-    if (totalMen == 4) {
-      l.ep_kind = TB_EP_KPKP;
-      l.ep_men[0] = moverMen[0];
-      l.range += 14ull * TB_PAWN_KING_PAIRS;
-    } else if (sides[0].kind[0] == 'p') {  // kppkp
-      if (side == 0) {
-        l.ep_kind = TB_EP_KPPKP_W;
-        l.ep_men[0] = moverMen[0], l.ep_men[1] = moverMen[1], l.ep_men[2] = otherMen[0];
-      } else {
-        l.ep_kind = TB_EP_KPPKP_B;
-        l.ep_men[0] = moverMen[0], l.ep_men[1] = otherMen[0], l.ep_men[2] = otherMen[1];
-      }
-      l.range += 616ull * TB_PAWN_KING_PAIRS;
-    } else {  // kXpkp
-      if (side == 0) {
-        l.ep_kind = TB_EP_XPKP_W;
-        l.ep_men[0] = moverMen[0], l.ep_men[1] = moverMen[1], l.ep_men[2] = otherMen[0];
-        l.ep_class = u8(MoverClass(moverKind[0]));
-        l.ep_offsets = &enum_offsets1[l.ep_class];
-        l.range += 14ull * enum_total1[l.ep_class];
-      } else {
-        l.ep_kind = TB_EP_XPKP_B;
-        l.ep_men[0] = moverMen[0], l.ep_men[1] = otherMen[0], l.ep_men[2] = otherMen[1];
-        l.range += 812ull * TB_PAWN_KING_PAIRS;
-      }
-    }
-  }
+  if (aPawn && bPawn && !BuildEnPassantLayout(l, side, family == FREE_PAWNS_FIRST, mover, moverMen, moverKind,
+                                               other, otherMen, otherKind))
+    return false;
   l.built = 1;
   return true;
 }

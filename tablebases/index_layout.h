@@ -27,14 +27,26 @@ enum TbGroupShape : u8 {
   TB_GROUP_TRIPLE,      // three of one class
 };
 
-// En-passant regions, by who captures and what else stands on the board.
-enum TbEpKind : u8 {
-  TB_EP_NONE,
-  TB_EP_KPKP,           // kpkp: kings and slot
-  TB_EP_KPPKP_W,        // two pawns against a pawn, the pair capturing
-  TB_EP_KPPKP_B,        // the lone pawn capturing
-  TB_EP_XPKP_W,         // piece and pawn against a pawn, the pair capturing
-  TB_EP_XPKP_B,
+// En-passant region: the capturing pawn c and the pawn that has just made a
+// double step d (from o over e) are replaced by a slot of 14; the other men
+// are numbered as digits whose skipped men may include c, d, e and o.
+enum : u8 {
+  TB_EP_C = 1,         // the capturing pawn
+  TB_EP_D = 2,         // the pawn that made the double step
+  TB_EP_E = 4,         // the square passed over
+  TB_EP_O = 8,         // the square the double step started from
+  TB_EP_S_OTHERS = 16, // the side to move's pawns other than c
+  TB_EP_O_OTHERS = 32, // the other side's pawns other than d
+};
+
+struct TbEpDigit {
+  u8 source;  // 0 the men listed, else TB_EP_S_OTHERS or TB_EP_O_OTHERS
+  u8 count;
+  u8 pawn;
+  u8 men[3];
+  u8 skip_men;  // bit set of men
+  u8 skip;      // TB_EP_* flags
+  u32 radix;
 };
 
 struct TbIndexLayout {
@@ -56,11 +68,18 @@ struct TbIndexLayout {
   u8 digit_count;
   TbIndexDigit digit[TB_LAYOUT_DIGITS];
   u64 normal_size;
-  u8 ep_kind;
+  u8 ep;               // the table has an en-passant region for this side
   u8 ep_up;            // the side to move plays up the board (side A)
-  u8 ep_men[4];         // roles depend on ep_kind
+  u8 ep_s_pawns[3];    // the side to move's pawns, candidates for c
+  u8 ep_s_pawn_count;
+  u8 ep_o_pawns[3];    // the other side's pawns, one of them d
+  u8 ep_o_pawn_count;
+  u8 ep_group_shape;   // the side to move's pieces kept enumerated, or the pair
+  u8 ep_group_men[2];
+  u8 ep_group_class[2];
   u32* const* ep_offsets;
-  u8 ep_class;
+  u8 ep_digit_count;
+  TbEpDigit ep_digit[3];
   u64 range;
 };
 

@@ -12,8 +12,8 @@ namespace {
 
 TbIndexLayout index_layouts[TB_TABLE_COUNT + 1][2];
 
-// The tables whose index functions are built: up to five men.
-constexpr i32 LAST_INDEXED_ID = 145;
+// The tables whose index functions are built.
+constexpr i32 LAST_INDEXED_ID = TB_TABLE_COUNT;
 
 template <i32 Id, i32 Side>
 u64 IndexOfTable(const TbSquareList* first, const TbSquareList* second, u32 epSquare, i32 flip) {

@@ -2,62 +2,11 @@
 // the 3-, 4- and 5-man tables, through the registry's function pointers.
 #include <gtest/gtest.h>
 
-#include "tests/tb_index_util.h"
+#include "tests/tb_index_examples.h"
 
 namespace {
 
 using namespace tb_index_test;
-
-struct Example {
-  const char* table;
-  i32 side;
-  const char* first;   // side A's men
-  const char* second;  // side B's men
-  const char* ep;      // target square or nullptr
-  i32 flip;
-  u64 index;
-};
-
-const Example kExamples[] = {
-    {"kpk", 0, "Ke1 Pe2", "Ke8", nullptr, 0, 10487},
-    {"kpk", 1, "Ke1 Pe2", "Ke8", nullptr, 0, 10854},
-    {"kpk", 0, "Ke8 Pe7", "Ke1", nullptr, 1, 10487},  // colours exchanged
-    {"knk", 1, "Ka1 Nb1", "Kh8", nullptr, 0, 2045},
-    {"kbnk", 0, "Kd4 Bc1 Ng1", "Kh8", nullptr, 0, 1547087},
-    {"kbnk", 1, "Kd4 Bc1 Ng1", "Kh8", nullptr, 0, 90640},
-    {"knkp", 0, "Kc3 Nf3", "Ka8 Ph5", nullptr, 0, 1682239},
-    {"knkp", 1, "Kc3 Nf3", "Ka8 Ph5", nullptr, 0, 107990},
-    {"kpkp", 0, "Kc1 Pe5", "Ke8 Pd5", nullptr, 0, 371468},
-    {"kpkp", 0, "Kc1 Pe5", "Ke8 Pd5", "d6", 0, 3840619},
-    {"kpkp", 0, "Kc1 Pc5", "Ke8 Pd5", "d6", 0, 3840625},
-    {"kpkp", 0, "Ke1 Pe5", "Ke8 Pd5", "d6", 0, 3841424},
-    {"kpkp", 0, "Ke1 Pe5", "Ke8 Pd5", nullptr, 0, 494044},
-    {"kpkp", 1, "Ke1 Pe4", "Ke8 Pd4", "e3", 0, 3862725},
-    {"kpkp", 1, "Kc1 Pd4", "Ke8 Pe4", "d3", 0, 3862760},
-    {"krrk", 0, "Kc1 Ra2 Rb3", "Kg8", nullptr, 0, 247070},
-    {"kqqk", 1, "Kc1 Qa2 Qb3", "Kg8", nullptr, 0, 167884},
-    // The seven kppkp positions that the probe answers without the file.
-    {"kppkp", 1, "Kc3 Pe3 Pe4", "Ka3 Pb7", nullptr, 0, 56802428},
-    {"kppkp", 1, "Kc3 Pe3 Pe4", "Ka3 Pb6", nullptr, 0, 56811076},
-    {"kppkp", 1, "Kd3 Pe3 Pe4", "Ka3 Pb7", nullptr, 0, 56849992},
-    {"kppkp", 1, "Kd3 Pe3 Pe4", "Ka3 Pb6", nullptr, 0, 56858640},
-    {"kppkp", 1, "Kd3 Pe3 Pe4", "Kb3 Pb5", nullptr, 0, 59592489},
-    {"kppkp", 1, "Kc3 Pe3 Pe4", "Ka2 Pb5", nullptr, 0, 67775659},
-    {"kppkp", 1, "Kd1 Pe3 Pe4", "Kb2 Pb5", nullptr, 0, 71071628},
-    // Five men, two against one.
-    {"kppkn", 0, "Ke1 Pe2 Pf3", "Ke8 Na6", nullptr, 0, 14094284},
-    {"kppkn", 1, "Ke1 Pe2 Pf3", "Ke8 Na6", nullptr, 0, 112431192},
-    {"kppkp", 0, "Kb1 Pd5 Pf5", "Kh8 Pe5", "e6", 0, 83179326},
-    {"kppkp", 0, "Kb1 Pd5 Pf5", "Kh8 Pe5", nullptr, 0, 5542797},
-    {"knpkp", 1, "Kb1 Nc3 Pd4", "Kh8 Pe4", "d3", 0, 231574078},
-    {"kbnkr", 1, "Kc1 Bf4 Ne5", "Kh8 Ra7", nullptr, 0, 6387865},
-    {"kbnkr", 1, "Kf1 Bc4 Nd5", "Ka8 Rh7", nullptr, 0, 6387865},
-    // Five men, three against a bare king.
-    {"kbnpk", 0, "Kd1 Bc4 Nf3 Pg2", "Kh7", nullptr, 0, 34432546},
-    {"kbbnk", 1, "Kd1 Bc4 Be6 Nf3", "Kh7", nullptr, 0, 7540708},
-    {"kpppk", 1, "Kd1 Pa2 Pb3 Pc4", "Kh7", nullptr, 0, 4697547},
-    {"kpppk", 1, "Kd8 Pa7 Pb6 Pc5", "Kh2", nullptr, 1, 4697547},
-};
 
 class TbIndexExamples : public ::testing::TestWithParam<Example> {
  protected:
