@@ -1,0 +1,100 @@
+#include "tablebases/probe.h"
+
+#include "board/bitboards.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "tablebases/cache.h"
+#include "tablebases/material_trie.h"
+#include "tablebases/registry.h"
+#include "tablebases/tablebases.h"
+#include "tablebases/tb_types.h"
+
+// Seven kppkp positions, second side to move, whose value -32639 no byte can hold.
+static constexpr u64 KPPKP_SPECIAL_INDEX[7] = {56802428, 56811076, 56849992, 56858640, 59592489, 67775659, 71071628};
+static constexpr i32 KPPKP_ID = 36;
+static constexpr i32 KPPKP_SPECIAL_VALUE = -32639;
+
+i32 ByteEntryValue(i32 e) {
+  if (e == 0) return 0;
+  if (e == 127) return TB_NO_VALUE;
+  if (e == -127) return -32640;
+  if (e == -128) return 32640;
+  return e > 0 ? 32640 + e : e - 32640;
+}
+
+i32 TablebaseScore(i32 value) {
+  if (value > 0) return 2 * value - 32834;
+  if (value < 0) return 2 * value + 32832;
+  return 0;
+}
+
+i32 ReadTableEntry(i32 id, i32 side, u64 index) {
+  const TablebaseRecord* record = &tb_registry[id];
+  const i32 s = (record->Flags & TB_SYMMETRIC) ? 0 : side;
+  if (tb_cache_entries == 0 || record->Buckets[s] == nullptr) return TB_NO_VALUE;
+  // No position lies beyond the table; such an index has no value and costs no read.
+  if (index >= record->Size[s]) return TB_NO_VALUE;
+  if (record->Flags & TB_WIDE) {
+    const i32 block = i32(index / (TB_BLOCK_BYTES / 2));
+    const i32 k = i32(index % (TB_BLOCK_BYTES / 2));
+    const i32 lo = ReadCachedTableByte(id, s, block, 2 * k);
+    if (lo == TB_NO_VALUE) return lo;
+    const i32 hi = ReadCachedTableByte(id, s, block, 2 * k + 1);
+    if (hi == TB_NO_VALUE) return hi;
+    return hi * 256 + (lo & 255);
+  }
+  if (id == KPPKP_ID && s == 1)
+    for (u64 special : KPPKP_SPECIAL_INDEX)
+      if (index == special) return KPPKP_SPECIAL_VALUE;
+  const i32 e = ReadCachedTableByte(id, s, i32(index / TB_BLOCK_BYTES), i32(index % TB_BLOCK_BYTES));
+  return e == TB_NO_VALUE ? e : ByteEntryValue(e);
+}
+
+u32 TablebaseEpSquare() {
+  if (game_ply <= 0) return NO_EP_SQUARE;
+  const Move last = game_history[game_ply - 1].Move;
+  const i32 from = MoveFrom(last), to = MoveTo(last);
+  if (MovePiece(last) != PAWN || (from > to ? from - to : to - from) != 16) return NO_EP_SQUARE;
+  const u64 pawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
+  const bool beside = (FileOf(to) != 0 && (pawns & SquareBit(to - 1))) || (FileOf(to) != 7 && (pawns & SquareBit(to + 1)));
+  return beside ? u32((from + to) / 2) : NO_EP_SQUARE;
+}
+
+static constexpr i32 PROBE_KINDS[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
+static constexpr i32 PROBE_SLOTS[5] = {TB_SLOT_PAWN, TB_SLOT_KNIGHT, TB_SLOT_BISHOP, TB_SLOT_ROOK, TB_SLOT_QUEEN};
+
+i32 ProbeTablebase(i32 xside, i32* score) {
+  TbSquareList lists[2];
+  i32 counts[10];
+  for (i32 colour = WHITE; colour <= BLACK; colour++)
+    for (i32 kind = 0; kind < 5; kind++) {
+      u64 men = thread_board.PieceBB[PROBE_KINDS[kind]][colour];
+      const i32 count = PopCount(men);
+      counts[colour * 5 + kind] = count;
+      // No table has more than three men of a kind.
+      if (count > 3) return 0;
+      for (i32 slot = PROBE_SLOTS[kind]; men != 0; slot++) lists[colour].Sq[slot] = u32(PopLowestBit(&men));
+    }
+  i32 id = LookupMaterial(counts);
+  if (id == 0) return 0;
+  lists[WHITE].Sq[TB_SLOT_KING] = u32(thread_board.KingSq[WHITE]);
+  lists[BLACK].Sq[TB_SLOT_KING] = u32(thread_board.KingSq[BLACK]);
+
+  const i32 stm = 1 - xside;
+  const TbSquareList *first = &lists[WHITE], *second = &lists[BLACK];
+  i32 side = stm, flip = 0;
+  if (id < 0) {
+    id = -id;
+    first = &lists[BLACK];
+    second = &lists[WHITE];
+    side = 1 - stm;
+    flip = 1;
+  }
+  if (!IsTableAvailable(id, side)) return 0;
+  const IndexFn index = tb_registry[id].IndexFn[side];
+  if (index == nullptr) return 0;
+  const i32 v = ReadTableEntry(id, side, index(first, second, TablebaseEpSquare(), flip));
+  if (v == TB_NO_VALUE) return 0;
+  *score = TablebaseScore(v);
+  return 1;
+}
