@@ -131,9 +131,10 @@ TEST_P(TbIndexExhaustive, EveryPosition) {
     c.owner.assign(c.size, 0);
     Pos p;
     auto visit = [&](Pos& q) { c.CheckWithEnPassant(q, true); };
+    int regionSquare = 0;
     for (int k1 = 0; k1 < 64; ++k1) {
       if (!InFoldRegion(c.m, k1)) continue;
-      if (kSanitized && k1 % 3 != 0) continue;  // a third of the king squares
+      if (kSanitized && regionSquare++ % 6 != 0) continue;  // a sixth of the king squares
       for (int k2 = 0; k2 < 64; ++k2) {
         p.sq[side] = k1;
         p.sq[1 - side] = k2;

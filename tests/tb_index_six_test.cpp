@@ -45,7 +45,9 @@ TEST_P(TbIndexSix, SampledPositions) {
     int taken = 0, enPassant = 0;
     while (taken < samples) {
       Pos p;
-      if (!RandomPosition(c, rng, &p)) continue;
+      // Every third position en passant where the table has pawns on both sides.
+      const bool wantEnPassant = c.m.pawnsBoth && taken % 3 == 0;
+      if (!RandomPosition(c, rng, &p) || (p.ep != int(NO_EP_SQUARE)) != wantEnPassant) continue;
       c.Check(p, false);
       enPassant += p.ep != int(NO_EP_SQUARE);
       if (taken < neighbourhoods)
@@ -59,9 +61,7 @@ TEST_P(TbIndexSix, SampledPositions) {
       ++taken;
     }
     ASSERT_EQ(c.failures, 0);
-    if (c.m.pawnsBoth) {
-      EXPECT_GT(enPassant, samples / 4);
-    }
+    EXPECT_EQ(enPassant, c.m.pawnsBoth ? (samples + 2) / 3 : 0);
   }
 }
 
