@@ -61,7 +61,6 @@ enum FreeFamily {
   FREE_NAME_ORDER_KINDS,    // name order, pawns last; each piece skips the kinds before it
 };
 
-
 u8 MenMask(const u8* men, i32 count) {
   u8 mask = 0;
   for (i32 i = 0; i < count; ++i) mask |= u8(1u << men[i]);

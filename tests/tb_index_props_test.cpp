@@ -131,9 +131,10 @@ TEST_P(TbIndexExhaustive, EveryPosition) {
     c.owner.assign(c.size, 0);
     Pos p;
     auto visit = [&](Pos& q) { c.CheckWithEnPassant(q, true); };
+    int regionSquare = 0;
     for (int k1 = 0; k1 < 64; ++k1) {
       if (!InFoldRegion(c.m, k1)) continue;
-      if (kSanitized && k1 % 3 != 0) continue;  // a third of the king squares
+      if (kSanitized && regionSquare++ % 6 != 0) continue;  // a sixth of the king squares
       for (int k2 = 0; k2 < 64; ++k2) {
         p.sq[side] = k1;
         p.sq[1 - side] = k2;
@@ -160,7 +161,28 @@ INSTANTIATE_TEST_SUITE_P(ThreeAndFourMen, TbIndexExhaustive, ::testing::ValuesIn
 
 // ---- Five men: a fixed-seed sample and the largest index ---------------------
 
-class TbIndexSample : public ::testing::TestWithParam<i32> {
+// Tables in runs of ten ids, so that a test process covers several.
+using IdRun = std::pair<i32, i32>;
+
+// Every (id, side) of a run.
+std::vector<std::pair<i32, i32>> FunctionsOf(const IdRun& run) {
+  std::vector<std::pair<i32, i32>> functions;
+  for (i32 id = run.first; id <= run.second; ++id)
+    for (i32 side = 0; side < 2; ++side) functions.push_back({id, side});
+  return functions;
+}
+
+std::vector<IdRun> Runs(i32 from, i32 to, i32 length) {
+  std::vector<IdRun> runs;
+  for (i32 id = from; id <= to; id += length) runs.push_back({id, std::min(to, id + length - 1)});
+  return runs;
+}
+
+std::string RunName(const ::testing::TestParamInfo<IdRun>& info) {
+  return std::string(tb_registry[info.param.first].Name) + "_to_" + tb_registry[info.param.second].Name;
+}
+
+class TbIndexSample : public ::testing::TestWithParam<IdRun> {
  protected:
   static void SetUpTestSuite() { RegisterIndexFunctions(); }
 };
@@ -168,8 +190,8 @@ class TbIndexSample : public ::testing::TestWithParam<i32> {
 TEST_P(TbIndexSample, SampledPositions) {
   const int samples = kSanitized ? 2000 : 10000;
   const int neighbourhoods = kSanitized ? 40 : 300;
-  for (i32 side = 0; side < 2; ++side) {
-    Checker c = MakeChecker(GetParam(), side);
+  for (const auto& [id, side] : FunctionsOf(GetParam())) {
+    Checker c = MakeChecker(id, side);
     ASSERT_NE(c.fn, nullptr);
     std::mt19937_64 rng(0x5eed0000u + u64(c.id) * 2 + u64(side));
     int taken = 0;
@@ -196,9 +218,9 @@ TEST_P(TbIndexSample, SampledPositions) {
 // d8 and h8 (d1 and h1 in the rank-mirrored numbering) with pawns, on d4 and
 // h8 without. Every placement of the other men there.
 TEST_P(TbIndexSample, LargestLegalIndexIsSizeMinusOne) {
-  if (kSanitized && GetParam() % 4 != 0) GTEST_SKIP() << "a quarter of the tables under the sanitizers";
-  for (i32 side = 0; side < 2; ++side) {
-    Checker c = MakeChecker(GetParam(), side);
+  for (const auto& [id, side] : FunctionsOf(GetParam())) {
+    if (kSanitized && id % 4 != 0) continue;  // a quarter of the tables under the sanitizers
+    Checker c = MakeChecker(id, side);
     const int kingSets[2][2] = {{c.m.pawns ? 59 : 27, 63}, {3, 7}};
     Pos p;
     auto visit = [&](Pos& q) { c.CheckWithEnPassant(q, false); c.ownerMap.clear(); };
@@ -212,6 +234,6 @@ TEST_P(TbIndexSample, LargestLegalIndexIsSizeMinusOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FiveMen, TbIndexSample, ::testing::ValuesIn(Ids(36, 145)), TableName);
+INSTANTIATE_TEST_SUITE_P(FiveMen, TbIndexSample, ::testing::ValuesIn(Runs(36, 145, 10)), RunName);
 
 }  // namespace

@@ -22,15 +22,28 @@ namespace {
 
 using namespace tb_index_test;
 
-std::vector<i32> SixManIds() {
-  std::vector<i32> ids;
-  for (i32 id = 146; id <= TB_TABLE_COUNT; ++id) ids.push_back(id);
-  return ids;
+// Tables in runs of fifteen ids, so that a test process covers several.
+using IdRun = std::pair<i32, i32>;
+
+// Every (id, side) of a run.
+std::vector<std::pair<i32, i32>> FunctionsOf(const IdRun& run) {
+  std::vector<std::pair<i32, i32>> functions;
+  for (i32 id = run.first; id <= run.second; ++id)
+    for (i32 side = 0; side < 2; ++side) functions.push_back({id, side});
+  return functions;
 }
 
-std::string TableName(const ::testing::TestParamInfo<i32>& info) { return tb_registry[info.param].Name; }
+std::vector<IdRun> SixManRuns() {
+  std::vector<IdRun> runs;
+  for (i32 id = 146; id <= TB_TABLE_COUNT; id += 15) runs.push_back({id, std::min(TB_TABLE_COUNT, id + 14)});
+  return runs;
+}
 
-class TbIndexSix : public ::testing::TestWithParam<i32> {
+std::string RunName(const ::testing::TestParamInfo<IdRun>& info) {
+  return std::string(tb_registry[info.param.first].Name) + "_to_" + tb_registry[info.param.second].Name;
+}
+
+class TbIndexSix : public ::testing::TestWithParam<IdRun> {
  protected:
   static void SetUpTestSuite() { RegisterIndexFunctions(); }
 };
@@ -38,14 +51,16 @@ class TbIndexSix : public ::testing::TestWithParam<i32> {
 TEST_P(TbIndexSix, SampledPositions) {
   const int samples = kSanitized ? 300 : 3000;
   const int neighbourhoods = kSanitized ? 3 : 30;
-  for (i32 side = 0; side < 2; ++side) {
-    Checker c = MakeChecker(GetParam(), side);
+  for (const auto& [id, side] : FunctionsOf(GetParam())) {
+    Checker c = MakeChecker(id, side);
     ASSERT_NE(c.fn, nullptr);
     std::mt19937_64 rng(0x6a11u + u64(c.id) * 2 + u64(side));
     int taken = 0, enPassant = 0;
     while (taken < samples) {
       Pos p;
-      if (!RandomPosition(c, rng, &p)) continue;
+      // Every third position en passant where the table has pawns on both sides.
+      const bool wantEnPassant = c.m.pawnsBoth && taken % 3 == 0;
+      if (!RandomPosition(c, rng, &p) || (p.ep != int(NO_EP_SQUARE)) != wantEnPassant) continue;
       c.Check(p, false);
       enPassant += p.ep != int(NO_EP_SQUARE);
       if (taken < neighbourhoods)
@@ -59,23 +74,20 @@ TEST_P(TbIndexSix, SampledPositions) {
       ++taken;
     }
     ASSERT_EQ(c.failures, 0);
-    if (c.m.pawnsBoth) {
-      EXPECT_GT(enPassant, samples / 4);
-    }
+    EXPECT_EQ(enPassant, c.m.pawnsBoth ? (samples + 2) / 3 : 0);
   }
 }
 
 TEST_P(TbIndexSix, LargestLegalIndexIsSizeMinusOne) {
-  const i32 id = GetParam();
-  if (kSanitized && id % 10 != 0) GTEST_SKIP() << "a tenth of the tables under the sanitizers";
-  for (i32 side = 0; side < 2; ++side) {
+  for (const auto& [id, side] : FunctionsOf(GetParam())) {
+    if (kSanitized && id % 10 != 0) continue;  // a tenth of the tables under the sanitizers
     if ((tb_registry[id].Flags & TB_SYMMETRIC) && side == 1) continue;  // a forwarder
     Checker c = MakeChecker(id, side);
     EXPECT_EQ(LargestLegalIndex(c), c.size - 1) << tb_registry[id].Name << " side " << side;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SixMen, TbIndexSix, ::testing::ValuesIn(SixManIds()), TableName);
+INSTANTIATE_TEST_SUITE_P(SixMen, TbIndexSix, ::testing::ValuesIn(SixManRuns()), RunName);
 
 // Every placement of the other men around one king pair: no two share an
 // index, and en-passant positions land in their region.
