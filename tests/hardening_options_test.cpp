@@ -31,27 +31,39 @@ void ExpectStillPlays(E2eEngine& e, const std::string& option) {
   EXPECT_TRUE(IsLegalAfterE2e4(BestMoveOf(lines.back()))) << option << ": " << lines.back();
 }
 
-TEST(HardeningOptions, SizesAndValuesOutOfAllRangeKeepTheEngineWorking) {
+// One engine per option, so that the slow cases (tables of 2 GB, cleared
+// under the sanitizers) run side by side instead of one after the other.
+constexpr int kLargeTableMs = 240000;
+
+class HardeningOptionValues : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HardeningOptionValues, OutOfAllRangeKeepTheEngineWorking) {
   const std::vector<std::string> values = {"0", "-1", "-2147483648", "2147483647", "99999999999", "-99999999999",
                                            "2048", "4096", "1", "abc"};
-  const std::vector<std::string> options = {"Hash", "PawnHash", "NalimovCache", "MultiPV", "Aggressivity",
-                                            "Defensivity"};
+  const std::string option = GetParam();
   E2eEngine e;
   ASSERT_TRUE(StartEngine(e));
   e.Send("uci");
   ASSERT_TRUE(e.ReadUntil("uciok"));
-  for (const std::string& option : options) {
-    for (const std::string& value : values) {
-      const std::string line = "setoption name " + option + " value " + value;
-      e.Send(line);
-      EXPECT_TRUE(Sync(e).empty()) << line;
-      ExpectStillPlays(e, line);
-      ASSERT_TRUE(e.Running()) << line;
-    }
+  for (const std::string& value : values) {
+    const std::string line = "setoption name " + option + " value " + value;
+    e.Send(line);
+    // A table of 2 GB is allocated and cleared before "readyok": that takes
+    // tens of seconds under the sanitizers on a loaded machine.
+    e.Send("isready");
+    std::vector<std::string> lines = LinesUntil(e, "readyok", kLargeTableMs);
+    ASSERT_TRUE(EndsWithPrefix(lines, "readyok")) << line << "\n" << e.Transcript();
+    EXPECT_EQ(lines.size(), 1u) << line;
+    ExpectStillPlays(e, line);
+    ASSERT_TRUE(e.Running()) << line;
   }
   e.Send("quit");
   EXPECT_EQ(e.WaitExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(HardeningOptions, HardeningOptionValues,
+                         ::testing::Values("Hash", "PawnHash", "NalimovCache", "MultiPV", "Aggressivity",
+                                           "Defensivity"));
 
 TEST(HardeningOptions, IniSizesOutOfRangeKeepTheEngineWorking) {
   E2eEngine e;
