@@ -353,6 +353,9 @@ void ClampFileWeights(i32* material_block) {
   for (i32* destination : FileLayout(material_block))
     if (destination) *destination = ClampWeight(*destination, VALUES_WEIGHT_LIMIT);
   for (i32* scale : ScaleWeights()) *scale = ClampWeight(*scale, VALUES_SCALE_LIMIT);
+  // A series ratio above one would grow its table without bound.
+  for (i32* ratio : {&eval_weights.knight_mobility_penalty_ratio, &eval_weights.bishop_mobility_penalty_ratio})
+    *ratio = ClampWeight(*ratio, VALUES_SERIES_RATIO_LIMIT);
 }
 
 bool LoadValues(i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1, i32* material_correction,

@@ -24,11 +24,14 @@ bool LoadValuesFromFile(const char* file_name, i32* material_block, i32* pawn_di
 // Bounds of the values read from values.txt: a weight beyond them is taken as
 // the bound, so that no sum or product of the evaluation overflows. Scale
 // weights (in 1/256) multiply scores and one another and have the smaller one.
-inline constexpr i32 VALUES_WEIGHT_LIMIT = 10000;
-inline constexpr i32 VALUES_SCALE_LIMIT = 1024;
+inline constexpr i32 VALUES_WEIGHT_LIMIT = 2000;
+inline constexpr i32 VALUES_SCALE_LIMIT = 512;
+// The ratios of the mobility-penalty series (in 1/256): at most one.
+inline constexpr i32 VALUES_SERIES_RATIO_LIMIT = 256;
 
 // Clamps every weight that values.txt sets (material_block included) to
-// VALUES_WEIGHT_LIMIT and the scale weights to VALUES_SCALE_LIMIT.
+// VALUES_WEIGHT_LIMIT, the scale weights to VALUES_SCALE_LIMIT and the series
+// ratios to VALUES_SERIES_RATIO_LIMIT.
 void ClampFileWeights(i32* material_block);
 
 // Number of integers that values.txt holds.

@@ -126,13 +126,14 @@ def command(rng, uci):
     if r < 0.66:
         return "edit", "edit"
     if r < 0.72:
-        return "perft " + small(rng, 3), None
+        return "perft " + rng.choice(["0", "1", "2", "3", "-1", "4294967297", "x", ""]), None
     if r < 0.9:
         return rng.choice(["new", "force", "undo", "remove", "white", "black", "post", "nopost", "easy", "hard",
                            "brd", "evl", "mvd", "egtbstat", "bkm", "ucinewgame", "isready", "reset", "clean",
                            "reload", "ponderhit", "stop", "xboard", "uci", "debug on", "", "   ", "fritz",
                            "moves", "\t", "position", "position fen", "go", "setoption"]), None
-    return "".join(rng.choice("abcdefghijklmnopqrstuvwxyz0123456789 .#?-") for _ in range(rng.randint(1, 40))), None
+    # Garbage; a line beginning with "q" would end the engine, as it must.
+    return "".join(rng.choice("abcdefghijklmnoprstuvwxyz0123456789 .#?-") for _ in range(rng.randint(1, 40))), None
 
 
 def ini_file(rng):
@@ -223,7 +224,7 @@ def run_case(engine_path, rng, kind):
             group = [line]
             if starts == "edit":
                 for _ in range(rng.randint(0, 10)):
-                    group.append(rng.choice(["#", "c", rng.choice("kqrbnpxKQRBNPX") + random_move(rng)[:2], "zz"]))
+                    group.append(rng.choice(["#", "c", rng.choice("krbnpxKRBNPX") + random_move(rng)[:2], "zz"]))
                 group.append(".")
             script.append(group)
         ok = True

@@ -30,7 +30,7 @@ std::vector<std::string> Patterns() {
   patterns.push_back(ValuesFile([&](int i) { return i % 2 ? max : min; }));
   patterns.push_back(ValuesFile([&](int i) { return i % 3 ? min : max; }));
   patterns.push_back(ValuesFile([](int) { return std::string("99999999999999999999999"); }));
-  patterns.push_back(ValuesFile([](int) { return std::string("10000"); }));
+  patterns.push_back(ValuesFile([](int) { return std::string("2000"); }));
   // Pseudo-random values over the whole 32-bit range.
   uint32_t x = 12345;
   patterns.push_back(ValuesFile([&](int) {

@@ -513,13 +513,13 @@ TEST_F(ValuesFile, LoadedWeightsAreClampedForTheEvaluation) {
     TempValuesFile file;
     std::vector<i32> values = AllLineValues();
     for (i32& v : values) v *= sign;
-    values[0] = sign * 9999;  // within the limit: unchanged
+    values[0] = sign * 1999;  // within the limit: unchanged
     file.WriteNumbers(values);
     MaterialScratch scratch;
     ASSERT_TRUE(scratch.Load(file.path()));
     ClampFileWeights(scratch.block.data());
     const EvalWeights& w = eval_weights;
-    EXPECT_EQ(w.pawn_value_opening[0], sign * 9999);
+    EXPECT_EQ(w.pawn_value_opening[0], sign * 1999);
     EXPECT_EQ(w.pawn_value_opening[1], sign * VALUES_WEIGHT_LIMIT);
     EXPECT_EQ(w.material_value_opening[QUEEN], sign * VALUES_WEIGHT_LIMIT);
     EXPECT_EQ(scratch.block[0], sign * VALUES_WEIGHT_LIMIT);
