@@ -38,6 +38,7 @@ std::string SearchFigures(E2eEngine& e) {
   return lines.back() + " |" + (nodes == std::string::npos ? "" : lastInfo.substr(nodes, lastInfo.find(' ', nodes + 7) - nodes));
 }
 
+#ifdef VORN_ENGINE_X86  // only where the 32-bit deliverables are built
 TEST(E2eEmulation, ThirtyTwoBitBuildsRunUnderQemuWhereTheHostCannot) {
   const std::vector<E2eBuild> builds = E2eBuilds();
   ASSERT_EQ(builds.size(), 3u) << "this configuration builds the 32-bit deliverables";
@@ -69,6 +70,8 @@ TEST(E2eEmulation, ThirtyTwoBitBuildsRunUnderQemuWhereTheHostCannot) {
     EXPECT_EQ(e.WaitExit(), 0);
   }
 }
+
+#endif
 
 // The 64-bit build never goes through the emulator, pretend or not.
 TEST(E2eEmulation, SixtyFourBitBuildRunsNatively) {
