@@ -23,6 +23,7 @@ struct PretendNo32Bit {
   ~PretendNo32Bit() { unsetenv(E2E_NO_32BIT_ENV); }
 };
 
+#ifdef VORN_ENGINE_X86  // only where the 32-bit deliverables are built
 // Start-up, then the best move and node count of a fixed-depth search.
 std::string SearchFigures(E2eEngine& e) {
   if (!e.ReadUntil(protocol_test::kStartupEnd)) return "no start-up output";
@@ -38,7 +39,6 @@ std::string SearchFigures(E2eEngine& e) {
   return lines.back() + " |" + (nodes == std::string::npos ? "" : lastInfo.substr(nodes, lastInfo.find(' ', nodes + 7) - nodes));
 }
 
-#ifdef VORN_ENGINE_X86  // only where the 32-bit deliverables are built
 TEST(E2eEmulation, ThirtyTwoBitBuildsRunUnderQemuWhereTheHostCannot) {
   const std::vector<E2eBuild> builds = E2eBuilds();
   ASSERT_EQ(builds.size(), 3u) << "this configuration builds the 32-bit deliverables";
