@@ -58,7 +58,7 @@ static bool IsCoordinateMove(const char* s) {
 // limit or a depth limit that its iterations can reach.
 static bool SearchWaitsForInput() {
   if (pondering || ponder_search || analyzing || time_left == INFINITE_TIME_LEFT) return true;
-  return time_left == -1 && node_limit <= 0 && max_depth > LAST_ITERATION + 1;
+  return command_loop_running && time_left == -1 && node_limit <= 0 && max_depth > LAST_ITERATION + 1;
 }
 
 // The move of the opponent would not fit into the game history: the ply it is

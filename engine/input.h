@@ -23,6 +23,9 @@ extern i32 token_offsets[TOKEN_COUNT];
 
 // Set once a read of standard input has met its end; no line can come after.
 extern i32 input_ended;
+// Set while the engine takes its commands from standard input (the main
+// loop); the end of that input then also ends a search that nothing else ends.
+extern i32 command_loop_running;
 
 // Appends what one read of standard input gives to input_buffer: 1 when bytes
 // were appended, 0 at the end of input. Blocks until either happens.

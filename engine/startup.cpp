@@ -116,6 +116,7 @@ void StartUp() {
 }
 
 void RunInputLoop() {
+  command_loop_running = 1;
   for (;;) {
     command_line[0] = 0;
     bool ended = false;

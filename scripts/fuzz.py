@@ -117,7 +117,9 @@ def command(rng, uci):
     if r < 0.56:
         name = rng.choice(["Hash", "PawnHash", "MultiPV", "Aggressivity", "Defensivity", "NalimovCache", "OwnBook",
                            "Clear Hash", "NalimovPath", "OpeningsBook"])
-        value = small(rng, 8) if name in ("Hash", "PawnHash", "NalimovCache") else number(rng)
+        # Sizes stay small or absurd: a size the machine can just give only costs time.
+        value = rng.choice([str(rng.randint(0, 8)), "-5", "2147483647", "4294967297", "x"]) if name in (
+            "Hash", "PawnHash", "NalimovCache") else number(rng)
         if name == "MultiPV":
             value = small(rng, 4)
         return "setoption name %s value %s" % (name, value), None

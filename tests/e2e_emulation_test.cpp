@@ -23,6 +23,7 @@ struct PretendNo32Bit {
   ~PretendNo32Bit() { unsetenv(E2E_NO_32BIT_ENV); }
 };
 
+#ifdef VORN_ENGINE_X86  // only where the 32-bit deliverables are built
 // Start-up, then the best move and node count of a fixed-depth search.
 std::string SearchFigures(E2eEngine& e) {
   if (!e.ReadUntil(protocol_test::kStartupEnd)) return "no start-up output";
@@ -69,6 +70,8 @@ TEST(E2eEmulation, ThirtyTwoBitBuildsRunUnderQemuWhereTheHostCannot) {
     EXPECT_EQ(e.WaitExit(), 0);
   }
 }
+
+#endif
 
 // The 64-bit build never goes through the emulator, pretend or not.
 TEST(E2eEmulation, SixtyFourBitBuildRunsNatively) {
