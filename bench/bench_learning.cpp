@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/movelist.h"
@@ -41,25 +42,6 @@ static const char* const kPositions[] = {
 
 static constexpr i32 BENCH_ROUNDS = 3;
 
-static void BuildTables() {
-  SetFirstSettingDefaults();
-  InitBitbases();
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
-  ExpandPieceSquareTables();
-  InitKnightDistance();
-  InitKnightStopsPawn();
-  std::vector<i32> block(MATERIAL_BLOCK_SIZE), diff0(MATERIAL_BLOCK_SIZE), diff1(MATERIAL_BLOCK_SIZE),
-      correction(MATERIAL_PAWN_INDEX_SIZE), timeScale(MATERIAL_PAWN_INDEX_SIZE);
-  BuildMaterialTable(block.data(), diff0.data(), diff1.data(), correction.data(), timeScale.data());
-  SetSecondSettingDefaults();
-  AllocateTables();
-  BuildReversibleMoveTable();
-  egtb_pieces = 0;
-  own_book = 0;
-}
-
 // Nodes per second over the position set; prints per-position nodes.
 static i64 RunSet(i32 depth, const char* label) {
   u64 totalNodes = 0;
@@ -83,7 +65,7 @@ static i64 RunSet(i32 depth, const char* label) {
 int main(int argc, char** argv) {
   const i32 depth = argc > 1 ? std::atoi(argv[1]) : 10;
   const i32 records = argc > 2 ? std::atoi(argv[2]) : 100000;
-  BuildTables();
+  BuildBenchTables();
   post = 0;
   uci_mode = 0;
   time_left = -1;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/movelist.h"
@@ -37,30 +38,9 @@ static const char* const kPositions[] = {
     "2r3k1/5pp1/p3p2p/1p1rP3/3R4/P4P2/1P4PP/3R2K1 b - - 0 30",
 };
 
-// The start-up tables with the compiled weights (no values.txt is read) and
-// the default table sizes.
-static void BuildTables() {
-  SetFirstSettingDefaults();
-  InitBitbases();
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
-  ExpandPieceSquareTables();
-  InitKnightDistance();
-  InitKnightStopsPawn();
-  std::vector<i32> block(MATERIAL_BLOCK_SIZE), diff0(MATERIAL_BLOCK_SIZE), diff1(MATERIAL_BLOCK_SIZE),
-      correction(MATERIAL_PAWN_INDEX_SIZE), timeScale(MATERIAL_PAWN_INDEX_SIZE);
-  BuildMaterialTable(block.data(), diff0.data(), diff1.data(), correction.data(), timeScale.data());
-  SetSecondSettingDefaults();
-  AllocateTables();
-  BuildReversibleMoveTable();
-  egtb_pieces = 0;
-  own_book = 0;
-}
-
 int main(int argc, char** argv) {
   const i32 depth = argc > 1 ? std::atoi(argv[1]) : 11;
-  BuildTables();
+  BuildBenchTables();
   post = 0;
   uci_mode = 0;
   time_left = -1;

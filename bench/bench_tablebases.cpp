@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/movelist.h"
@@ -27,25 +28,6 @@
 #include "search/tt.h"
 #include "tablebases/cache.h"
 #include "tablebases/tablebases.h"
-
-static void BuildTables() {
-  SetFirstSettingDefaults();
-  InitBitbases();
-  InitZobristKeys();
-  InitBitMasks();
-  InitAttackTables();
-  ExpandPieceSquareTables();
-  InitKnightDistance();
-  InitKnightStopsPawn();
-  std::vector<i32> block(MATERIAL_BLOCK_SIZE), diff0(MATERIAL_BLOCK_SIZE), diff1(MATERIAL_BLOCK_SIZE),
-      correction(MATERIAL_PAWN_INDEX_SIZE), timeScale(MATERIAL_PAWN_INDEX_SIZE);
-  BuildMaterialTable(block.data(), diff0.data(), diff1.data(), correction.data(), timeScale.data());
-  SetSecondSettingDefaults();
-  AllocateTables();
-  BuildReversibleMoveTable();
-  egtb_pieces = 0;
-  own_book = 0;
-}
 
 static double Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -130,7 +112,7 @@ static void SearchKrk(i32 depth, u64* totalNodes, double* ms) {
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : "tbdata";
-  BuildTables();
+  BuildBenchTables();
   post = 0;
   uci_mode = 0;
   time_left = -1;

@@ -16,18 +16,8 @@
 
 namespace {
 
-std::vector<uint8_t> ReadBinary(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-  std::fclose(f);
-  return bytes;
-}
-
 std::vector<uint8_t> TestTable(const std::string& kind, const std::string& name) {
-  return ReadBinary(TablebaseTestDataDir() + "/" + kind + "/" + name);
+  return ReadBinaryFile(TablebaseTestDataDir() + "/" + kind + "/" + name);
 }
 
 bool StartIn(E2eEngine& e, const std::string& path) {

@@ -20,16 +20,6 @@
 
 namespace {
 
-std::vector<uint8_t> ReadBinary(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-  std::fclose(f);
-  return bytes;
-}
-
 // Copies the five tables of one kind ("plain" or "emd") into dir.
 void CopyTables(const std::string& kind, const std::string& dir) {
   static const char* kNames[] = {"kpk", "knk", "kbk", "krk", "kqk"};
@@ -38,7 +28,7 @@ void CopyTables(const std::string& kind, const std::string& dir) {
   for (const char* n : kNames)
     for (const char* side : {".nbw", ".nbb"}) {
       const std::string name = std::string(n) + side + ext;
-      ASSERT_TRUE(WriteBinaryFile(dir + "/" + name, ReadBinary(from + name)));
+      ASSERT_TRUE(WriteBinaryFile(dir + "/" + name, ReadBinaryFile(from + name)));
     }
 }
 

@@ -26,3 +26,6 @@ EmdLayout ReadEmdLayout(const std::vector<uint8_t>& file);
 void FixEmdHeaderCrc(std::vector<uint8_t>& file);
 
 bool WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The bytes of a file; empty when it cannot be read.
+std::vector<uint8_t> ReadBinaryFile(const std::string& path);

@@ -14,6 +14,7 @@
 #include "tablebases/index.h"
 #include "tablebases/registry.h"
 #include "tests/tb_encoder.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -184,30 +185,12 @@ bool BuildGaviotaTable(int id, int side, std::vector<unsigned char>* table, std:
 }
 
 std::string PlacementFen(int sideToMove, const std::vector<GaviotaMan>& men) {
-  char board[64];
-  for (char& c : board) c = 0;
+  std::string board(64, '.');
   for (const GaviotaMan& m : men) {
     const char letter = PIECE_LETTERS[m.type];
     board[m.square] = char(m.colour == 0 ? letter : letter - 'A' + 'a');
   }
-  std::string fen;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      const char c = board[rank * 8 + file];
-      if (c == 0) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
-  fen += sideToMove == 0 ? " w - - 0 1" : " b - - 0 1";
-  return fen;
+  return BoardToFen(board, sideToMove);
 }
 
 std::string TablebaseTestDataDir() {
