@@ -13,7 +13,7 @@ char move_text_buffer[192];
 
 static inline char FileChar(i32 sq) { return char('a' + FileOf(sq)); }
 static inline char RankChar(i32 sq) { return char('1' + RankOf(sq)); }
-static inline i32 FoldFile(char c) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) - 'a'; }
+static inline i32 FoldFile(char c) { return FoldCase(c) - 'a'; }
 
 char* MoveToText(char* buffer, u32 move) {
   if (move == 0) {
@@ -51,7 +51,7 @@ char* MoveToDebugText(char* buffer, u32 move) {
 }
 
 int IsMoveText(const char* text) {
-  auto is_file = [](char c) { return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H'); };
+  auto is_file = [](char c) { return FoldCase(c) >= 'a' && FoldCase(c) <= 'h'; };
   auto is_rank = [](char c) { return c >= '1' && c <= '8'; };
   return is_file(text[0]) && is_rank(text[1]) && is_file(text[2]) && is_rank(text[3]) ? 1 : 0;
 }

@@ -16,7 +16,10 @@ char* MoveToText(char* buffer, u32 move);
 char* MoveToText4(char* buffer, u32 move);
 // Piece letter plus squares ("Pe2e4"); move 0 gives "-". buffer needs 6 chars.
 char* MoveToDebugText(char* buffer, u32 move);
-// 1 when text starts with file letter, rank digit, file letter, rank digit.
+// Lower case of an ASCII capital; every other character unchanged.
+inline char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+// 1 when text starts with file letter, rank digit, file letter, rank digit
+// (either case of file letter).
 int IsMoveText(const char* text);
 // Builds the move word with types read from the board; promotion 'q' 'r' 'b' 'n'.
 u32 MoveFromChars(char fromFile, char fromRank, char toFile, char toRank, char promotionChar);

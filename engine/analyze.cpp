@@ -20,13 +20,6 @@ static constexpr i32 ANALYSIS_POLL_INTERVAL = 50000;
 // Iteration limit of an analysis search.
 static constexpr i32 ANALYSIS_MAX_DEPTH = 100;
 
-static char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-static bool IsCoordinateMove(const char* s) {
-  const char a = Fold(s[0]), c = Fold(s[2]);
-  return a >= 'a' && a <= 'h' && s[1] >= '1' && s[1] <= '8' && c >= 'a' && c <= 'h' && s[3] >= '1' && s[3] <= '8';
-}
-
 static void PrintIllegal(const char* text) {
   std::printf("Illegal move: %s\n", text);
   std::fflush(stdout);
@@ -53,7 +46,7 @@ static i32 HandlePromptLine() {
     NewGame();
   } else if (std::strncmp(line, "undo", 4) == 0) {
     if (game_ply > 0) unmake_move();
-  } else if (IsCoordinateMove(line)) {
+  } else if (IsMoveText(line)) {
     const u32 m = MoveFromChars(line[0], line[1], line[2], line[3], line[4]);
     if (!PlayIfLegal(m)) PrintIllegal(line);
   }

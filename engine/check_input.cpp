@@ -46,13 +46,6 @@ static void Miss() {
 
 static void Stop() { stop_search = 1; }
 
-static char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-static bool IsCoordinateMove(const char* s) {
-  const char a = Fold(s[0]), c = Fold(s[2]);
-  return a >= 'a' && a <= 'h' && s[1] >= '1' && s[1] <= '8' && c >= 'a' && c <= 'h' && s[3] >= '1' && s[3] <= '8';
-}
-
 // A search that only input can end: nothing ends it once the input is over.
 // Besides pondering and analysing, that is a search without a clock, a node
 // limit or a depth limit that its iterations can reach.
@@ -172,7 +165,7 @@ static i32 HandleSearchLine() {
     return 0;
   }
   if (MatchToken("otim", line)) return 0;
-  if (IsCoordinateMove(line)) {
+  if (IsMoveText(line)) {
     const char promotion = line[4] >= 'a' ? line[4] : 0;
     const u32 m = MoveFromChars(line[0], line[1], line[2], line[3], promotion);
     ponder_reply = ReplyFitsGame() ? FindRootMove(m) : 0;

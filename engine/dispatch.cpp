@@ -27,22 +27,9 @@
 #include "tools/pgn.h"
 #include "tools/tune.h"
 
-static constexpr i32 NO_DEPTH_LIMIT = 998;
 static constexpr i32 CS_PER_SECOND = 100;
 // "loadfen" and one blank come before the FEN text.
 static constexpr size_t LOADFEN_TEXT_OFFSET = 8;
-
-static i32 TokenNumber(i32 index, i64 lo, i64 hi) { return i32(CappedNumber(tokens[index], lo, hi)); }
-
-static char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-static bool IsFileChar(char c) { return Fold(c) >= 'a' && Fold(c) <= 'h'; }
-static bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
-
-// Entry 5 of the table: the line itself (no blanks skipped) begins with a
-// coordinate move.
-static bool IsMoveLine(const char* s) {
-  return IsFileChar(s[0]) && IsRankChar(s[1]) && IsFileChar(s[2]) && IsRankChar(s[3]);
-}
 
 static void PrintIllegalMove() {
   std::printf("Illegal move: %s\n", command_line);
@@ -66,11 +53,11 @@ static void MoveLine() {
 
 static void LevelCommand(i32 tokenCount) {
   if (tokenCount >= 5) {
-    moves_to_go = TokenNumber(1, 0, MAX_MOVES_TO_GO);
-    my_increment = TokenNumber(4, 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
+    moves_to_go = TokenInt(tokens[1], 0, MAX_MOVES_TO_GO);
+    my_increment = TokenInt(tokens[4], 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
   } else if (tokenCount >= 2) {
-    moves_to_go = TokenNumber(1, 0, MAX_MOVES_TO_GO);
-    if (tokenCount == 4) my_increment = TokenNumber(3, 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
+    moves_to_go = TokenInt(tokens[1], 0, MAX_MOVES_TO_GO);
+    if (tokenCount == 4) my_increment = TokenInt(tokens[3], 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
   }
 }
 
@@ -127,7 +114,8 @@ void ExecuteCommand() {
   if (MatchToken("q", line)) FreeAllAndExit(0);
   if (MatchToken("clean", line)) return ClearAllTables();
   if (MatchToken("reload", line)) return LoadEvalParameters();
-  if (IsMoveLine(line)) return MoveLine();
+  // The line itself (no blanks skipped) begins with a coordinate move.
+  if (IsMoveText(line)) return MoveLine();
   if (MatchToken("help", line)) return HelpCommand();
   if (MatchToken("new", line)) return NewGame();
   if (MatchToken("post", line)) {
@@ -151,12 +139,12 @@ void ExecuteCommand() {
   }
   if (MatchToken("perft", line)) return PerftConsoleCommand(n);
   if (MatchToken("sd", line)) {
-    if (hasValue) max_depth = TokenNumber(1, 0, MAX_DEPTH_ARGUMENT);
+    if (hasValue) max_depth = TokenInt(tokens[1], 0, MAX_DEPTH_ARGUMENT);
     return;
   }
   if (MatchToken("st", line)) {
     if (FirstWordIs("stop")) return UciIdleStop();
-    if (hasValue) move_time = TokenNumber(1, 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
+    if (hasValue) move_time = TokenInt(tokens[1], 0, MAX_COMMAND_SECONDS) * CS_PER_SECOND;
     return;
   }
   if (MatchToken("go", line)) return UciGo(n);

@@ -3,6 +3,8 @@
 #pragma once
 #include "board/types.h"
 
+inline constexpr i32 NO_DEPTH_LIMIT = 998;
+
 extern i32 force_mode;    // the engine does not answer moves with a search
 extern i32 post;          // thinking lines are printed
 extern i32 ponder;        // the engine ponders after its move in this game
@@ -11,7 +13,7 @@ extern i32 time_left;     // engine's clock; -1 no clock
 extern i32 moves_to_go;   // moves to the next time control, 0 none
 extern i32 my_increment;  // increment per move
 extern i32 move_time;     // fixed time per move, 0 none
-extern i32 max_depth;     // depth limit, 998 none
+extern i32 max_depth;     // depth limit, NO_DEPTH_LIMIT none
 extern i32 mate_in;       // mate search in moves, 0 none
 extern i32 node_limit;    // node limit, 0 none
 extern i32 uci_mode;      // UCI output and time rules

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/text.h"
 #include "engine/game_state.h"
 #include "engine/platform.h"
 
@@ -20,8 +21,6 @@ i32 input_look_countdown = INPUT_LOOK_NODES;
 
 // Set while the rest of a line too long for input_buffer is being dropped.
 static i32 dropping_long_line;
-
-static char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 static const char LINE_DROPPED_TEXT[] = "%sLine longer than %d bytes dropped\n";
 

@@ -21,7 +21,6 @@
 // Start position: back-rank types from file a to h.
 static constexpr i32 back_rank[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
 static constexpr i32 ALL_CASTLING = 15;
-static constexpr i32 NO_DEPTH_LIMIT = 998;
 // Editor rebuilds lose the tables' older entries: they count as this many
 // generations old.
 static constexpr i32 EDIT_GENERATION_STEP = 3;
@@ -72,8 +71,6 @@ void LearnAbandonedGame(i32 withDrawScore) {
 
 // ---- Board editor ---------------------------------------------------------
 
-static char FoldCase(i32 c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); }
-
 // Next character of the editor's input, -1 at the end of input. The editor
 // takes its characters from the same buffer as every other reader, so that
 // nothing an interface sends right after "edit" is lost or read twice.
@@ -118,7 +115,7 @@ void EditBoard() {
   for (;;) {
     const i32 raw = NextEditChar();
     if (raw < 0) break;  // the input ended: finish the edit
-    const char c = FoldCase(raw);
+    const char c = FoldCase(char(raw));
     if (c == '.') break;
     if (c == ' ' || c == '\r' || c == '\n') continue;
     if (c == 'c') {
@@ -128,7 +125,7 @@ void EditBoard() {
     } else if (std::strchr("kqrbnpx", c) != nullptr && c != 0) {
       const i32 fileChar = NextEditChar();
       const i32 rankChar = fileChar < 0 ? -1 : NextEditChar();
-      const char file = FoldCase(fileChar);
+      const char file = FoldCase(char(fileChar));
       if (file < 'a' || file > 'h' || rankChar < '1' || rankChar > '8') {
         std::printf("Error\n");
         std::fflush(stdout);

@@ -7,6 +7,9 @@
 // Leading decimal number of text (blanks, an optional sign, digits; 0 when
 // there is none), capped to [lo, hi].
 i64 CappedNumber(const char* text, i64 lo, i64 hi);
+// The same as an i32; a number beyond 32 bits saturates, so that an absurd
+// value stays absurd.
+inline i32 TokenInt(const char* token, i64 lo = INT32_MIN, i64 hi = INT32_MAX) { return i32(CappedNumber(token, lo, hi)); }
 
 // Ranges of the command arguments.
 inline constexpr i64 MAX_CLOCK_CENTISECONDS = 999999998;  // below the "infinite" clock value

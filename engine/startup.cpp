@@ -26,14 +26,6 @@
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
 
-// Engine state of the turn and the search that is not a setting.
-static void ResetSearchState() {
-  last_best_move = 0;
-  moves_out_of_book = 0;
-  ponder_move_search = 0;
-  sel_depth = 0;
-}
-
 static const char* OnOff(i32 flag) { return flag ? "on" : "off"; }
 
 void PrintSettings() {

@@ -29,7 +29,6 @@
 #include "search/think.h"
 #include "tablebases/tablebases.h"
 
-static constexpr i32 NO_DEPTH_LIMIT = 998;
 static constexpr i32 BYTES_PER_MEGABYTE = 1048576;
 // Milliseconds of the interface to the engine's centiseconds.
 static constexpr i32 MS_PER_CS = 10;
@@ -57,9 +56,6 @@ static i32 PersonalityPercent(i32 percent) {
          : percent < -PERSONALITY_PERCENT_LIMIT ? -PERSONALITY_PERCENT_LIMIT
                                                 : percent;
 }
-
-// A number beyond 32 bits saturates, so that an absurd value stays absurd.
-static i32 TokenInt(const char* token) { return i32(CappedNumber(token, INT32_MIN, INT32_MAX)); }
 
 bool PlayMoveIfRoom(u32 move) {
   if (game_ply >= GAME_PLY_LIMIT) return false;
@@ -295,14 +291,6 @@ static i32 AllowedMoveCount() {
   return allowed;
 }
 
-static void PrintBestMove(u32 move) {
-  char text[8];
-  std::printf("bestmove %s", MoveToText(text, move));
-  if (move != 0 && ponder_move != 0 && IsLegalMove(ponder_move)) std::printf(" ponder %s", MoveToText(text, ponder_move));
-  std::printf("\n");
-  std::fflush(stdout);
-}
-
 // A UCI search that must not answer on its own ("go ponder", "go infinite")
 // but has nothing to search: wait for "stop" or "ponderhit" (or a line that
 // ends the search) before answering.
@@ -319,7 +307,7 @@ void StartEngineTurn() {
     if (position_refused) ReportToInterface(NO_POSITION_TEXT);
     if (uci_mode) {
       if (ponder_search) WaitForAnswerRequest();
-      PrintBestMove(0);
+      PrintBestMove(0, 0);
     }
     return;
   }
@@ -407,7 +395,7 @@ void UciPonderHit() {
   u32 m = last_best_move;
   if (m == 0 || !IsLegalMove(m) || !PlayMoveIfRoom(m)) m = 0;
   last_best_move = m;
-  PrintBestMove(m);
+  PrintBestMove(m, m != 0);
 }
 
 void UciIdleStop() {

@@ -63,7 +63,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
   const i32 inCheck = search_stack[ply].InCheck;
   i32 best = -INFINITE_SCORE;
 
-  const i32 lo = ply - 32698 - 2 * inCheck;
+  const i32 lo = LowestScoreAt(ply, inCheck);
   if (lo > -INFINITE_SCORE) {
     best = lo;
     if (lo > alpha) {
@@ -71,7 +71,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
       alpha = lo;
     }
   }
-  if (alpha >= 32699 - ply) return alpha;
+  if (alpha >= HighestScoreAt(ply)) return alpha;
 
   if (thread_board.FiftyCounter >= 3 && IsDrawPosition(beta <= 0 ? 1 : 0)) return 0;
 
@@ -237,16 +237,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
     const i32 givesCheck = GivesCheck(move) ? 1 : 0;
     search_stack[ply + 1].InCheck = givesCheck;
     if (!inCheck && !givesCheck && nodeType != 0) {
-      if (MovePromotion(move) != PIECE_NONE && MovePromotion(move) != QUEEN) continue;
-      const i32 gain = EstimateMoveGain(move);
-      const i32 v = alpha - eval - gain;
-      if (v >= 58) {
-        if (gain < 478) {
-          if (v >= 113 && (pieceMaterialO >= 10 || eval < -498)) continue;
-        } else if (v >= 395) {
-          continue;
-        }
-      }
+      if (CaptureIsFutile(move, alpha, eval, pieceMaterialO)) continue;
     }
     make_move(move, movesMade == 0 ? 1 : 0);
     movesMade++;

@@ -48,6 +48,24 @@ enum : i32 {
 constexpr i32 PONDER_MOVE_SEARCH_CS = 100;
 // Tablebase scores beyond this are wins or losses, made relative to the root.
 constexpr i32 TABLEBASE_WIN = 32400;
+
+// Time stretch of a timed search. With past_first_root_move set (and no
+// recapture) the search runs on to STRETCH_FIRST_MOVE_NUM /
+// STRETCH_FIRST_MOVE_DEN of the target; a recapture at the root needs a third. A score that rose by more
+// than STRETCH_RISE over the last move, from within the level range, doubles
+// the target; a drop of more than STRETCH_DROP gives two and a half times, or
+// when larger than STRETCH_SMALL_DROP seven times (four right after a book
+// move).
+constexpr i64 STRETCH_FIRST_MOVE_NUM = 5;
+constexpr i64 STRETCH_FIRST_MOVE_DEN = 3;
+constexpr i64 STRETCH_RECAPTURE_DIVISOR = 3;
+constexpr i32 STRETCH_RISE = 25;
+constexpr i32 STRETCH_LEVEL_LOW = -9;
+constexpr i32 STRETCH_LEVEL_HIGH = 119;
+constexpr i32 STRETCH_DROP = 20;
+constexpr i32 STRETCH_SMALL_DROP = 60;
+constexpr i64 STRETCH_LARGE_DROP_AFTER_BOOK_FACTOR = 4;
+constexpr i64 STRETCH_LARGE_DROP_FACTOR = 7;
 // Learning-file key parts.
 inline u32 LearnKey1() { return u32(thread_board.HashKey); }
 inline u32 LearnKey2() { return u32(thread_board.HashKey >> 16); }
@@ -96,20 +114,20 @@ bool PollMustStop() {
   poll_countdown = poll_interval;
   const i64 elapsed = i64(ElapsedCentiseconds()) - start_time;
   if (past_first_root_move == 1 && !recapture) {
-    if (elapsed <= Min64(i64(target_time) * 5 / 3, max_time)) return false;
+    if (elapsed <= Min64(i64(target_time) * STRETCH_FIRST_MOVE_NUM / STRETCH_FIRST_MOVE_DEN, max_time)) return false;
   }
   i64 t = target_time;
-  if (recapture) t /= 3;
+  if (recapture) t /= STRETCH_RECAPTURE_DIVISOR;
   const i32 ls = last_score_side == root_side ? last_score : -last_score;
   const i32 d = root_scores[0] - ls;
-  if (d > 25) {
-    if (ls >= -9 && ls <= 119) t = 2 * t;
-  } else if (d < -20) {
+  if (d > STRETCH_RISE) {
+    if (ls >= STRETCH_LEVEL_LOW && ls <= STRETCH_LEVEL_HIGH) t = 2 * t;
+  } else if (d < -STRETCH_DROP) {
     const i32 drop = -d;
-    if (drop <= 60)
+    if (drop <= STRETCH_SMALL_DROP)
       t = 2 * t + t / 2;
     else
-      t = moves_out_of_book == 0 ? 4 * t : 7 * t;
+      t = moves_out_of_book == 0 ? STRETCH_LARGE_DROP_AFTER_BOOK_FACTOR * t : STRETCH_LARGE_DROP_FACTOR * t;
   }
   if (elapsed >= Min64(t, max_time)) {
     stop_search = 1;
@@ -194,12 +212,12 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   const i32 inCheck = search_stack[ply].InCheck;
 
   // Mate-distance bounds: without check a mate is two plies away at least.
-  const i32 lo = ply - 32698 - 2 * inCheck;
+  const i32 lo = LowestScoreAt(ply, inCheck);
   if (lo > alpha) {
     if (lo >= beta) return lo;
     alpha = lo;
   }
-  if (alpha >= 32699 - ply) return alpha;
+  if (alpha >= HighestScoreAt(ply)) return alpha;
 
   if (ply > sel_depth) sel_depth = ply;
 
@@ -511,20 +529,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
 
     const i32 flagsHere = search_stack[ply].Flags;
     if (futile && flagsHere == 0 && capOrPromo && depth <= 8 && nodeType != 0) {
-      bool pruned = false;
-      if (MovePromotion(move) != PIECE_NONE && MovePromotion(move) != QUEEN) {
-        pruned = true;
-      } else {
-        const i32 gain = EstimateMoveGain(move);
-        const i32 v = alpha - eval - gain;
-        if (v >= 58) {
-          if (gain < 478)
-            pruned = v >= 113 && (board.PieceMaterial[o] >= 10 || eval < -498);
-          else
-            pruned = v >= 395;
-        }
-      }
-      if (pruned) {
+      if (CaptureIsFutile(move, alpha, eval, board.PieceMaterial[o])) {
         movesTried++;
         i++;
         continue;

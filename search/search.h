@@ -51,6 +51,35 @@ i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector);
 // Quick estimate of what a capture or promotion gains for the side to move.
 i32 EstimateMoveGain(u32 move);
 
+// Capture futility: how far below alpha the score with the capture's gain must
+// stay for the capture to be skipped, by the size of the gain; a small gain is
+// skipped only when the opponent keeps FUTILE_OPPONENT_UNITS of pieces or the
+// side is lost anyway.
+inline constexpr i32 FUTILE_MIN_SHORTFALL = 58;
+inline constexpr i32 FUTILE_LARGE_GAIN = 478;
+inline constexpr i32 FUTILE_SMALL_GAIN_SHORTFALL = 113;
+inline constexpr i32 FUTILE_LARGE_GAIN_SHORTFALL = 395;
+inline constexpr i32 FUTILE_OPPONENT_UNITS = 10;
+inline constexpr i32 FUTILE_LOST_EVAL = -498;
+
+// Whether a capture or promotion cannot bring the score back to alpha (an
+// under-promotion never can). otherUnits: the opponent's piece material.
+inline bool CaptureIsFutile(u32 move, i32 alpha, i32 eval, i32 otherUnits) {
+  if (MovePromotion(move) != PIECE_NONE && MovePromotion(move) != QUEEN) return true;
+  const i32 gain = EstimateMoveGain(move);
+  const i32 v = alpha - eval - gain;
+  if (v < FUTILE_MIN_SHORTFALL) return false;
+  if (gain < FUTILE_LARGE_GAIN)
+    return v >= FUTILE_SMALL_GAIN_SHORTFALL && (otherUnits >= FUTILE_OPPONENT_UNITS || eval < FUTILE_LOST_EVAL);
+  return v >= FUTILE_LARGE_GAIN_SHORTFALL;
+}
+
+// Mate-distance bounds at ply: the lowest score the side to move can get
+// (mated two plies on at the earliest, at once when in check) and the score
+// above which nothing can be found.
+inline i32 LowestScoreAt(i32 ply, i32 inCheck) { return ply + 2 - INFINITE_SCORE - 2 * inCheck; }
+inline i32 HighestScoreAt(i32 ply) { return INFINITE_SCORE - 1 - ply; }
+
 // En passant has no Captured type: a pawn move that changes file without one.
 inline bool IsEnPassantMove(u32 move) {
   return MovePiece(move) == PAWN && MoveCaptured(move) == PIECE_NONE && (MoveFrom(move) & 7) != (MoveTo(move) & 7);

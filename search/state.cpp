@@ -1,5 +1,8 @@
 #include "search/state.h"
 
+#include "board/movelist.h"
+#include "search/tables.h"
+
 #include "search/output.h"
 
 i32 start_time = 0;
@@ -46,3 +49,20 @@ i32 undo_requested = 0;
 i32 exit_analyze = 0;
 
 i32 excluded_search = 0;
+
+void ResetSearchState() {
+  stop_search = 0;
+  pondering = ponder_search = ponder_move_search = 0;
+  last_best_move = 0;
+  moves_out_of_book = 0;
+  nodes = 0;
+  tb_hits = 0;
+  sel_depth = 0;
+  iteration_depth = 0;
+  excluded_search = 0;
+  past_first_root_move = 0;
+  recapture_move = 0;
+  root_move_index = 0;
+  move_count = 0;
+  ply = 0;
+}

@@ -76,3 +76,8 @@ extern i32 exit_analyze;                     // "exit" arrived during analysis
 
 // ---- Node search.
 extern i32 excluded_search;  // 1 while the singular test runs
+
+// State of the turn and the search that is not a setting, as at start-up: no
+// stop request, no pondering, no last best move, no moves out of book; node,
+// hit and depth counters, the root list, the move list and ply at zero.
+void ResetSearchState();

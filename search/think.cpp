@@ -128,12 +128,10 @@ static void RecordEngineMove(i32 score, i32 singleMove) {
   recent_book_moves[RECENT_SLOTS - 1] = book_move_played;
 }
 
-// "bestmove"; the expected reply follows when the move has been played and the
-// reply is legal after it.
-static void PrintBestMove(u32 best, i32 played) {
+void PrintBestMove(u32 best, i32 withPonder) {
   char text[8];
   std::printf("bestmove %s", MoveToText(text, best));
-  if (played && ponder_move != 0 && IsLegalMove(ponder_move)) std::printf(" ponder %s", MoveToText(text, ponder_move));
+  if (withPonder && ponder_move != 0 && IsLegalMove(ponder_move)) std::printf(" ponder %s", MoveToText(text, ponder_move));
   std::printf("\n");
   std::fflush(stdout);
 }

@@ -56,3 +56,7 @@ void ClearScoreHistory();
 
 // The engine moves in the current position (its side must be to move).
 void ThinkAndMove();
+
+// "bestmove"; with withPonder (the move has been played) the expected reply
+// follows when it is legal after the move.
+void PrintBestMove(u32 best, i32 withPonder);

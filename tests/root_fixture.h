@@ -74,10 +74,7 @@ inline void ResetRootTestState() {
   mate_in = 0;
   node_limit = 0;
 
-  stop_search = 0;
-  pondering = 0;
-  ponder_search = 0;
-  ponder_move_search = 0;
+  ResetSearchState();
   ponder_miss = 0;
   ponder_reply = 0;
   predicted_move = 0;
@@ -89,13 +86,6 @@ inline void ResetRootTestState() {
   target_time = max_time = 9999999;
   poll_interval = 50000;
   last_info_nodes = 0;
-  nodes = 0;
-  tb_hits = 0;
-  iteration_depth = 0;
-  sel_depth = 0;
-  root_move_index = 0;
-  move_count = 0;
-  ply = 0;
 }
 
 // Settings' defaults first: the evaluation tables then take their test sizes.

@@ -130,7 +130,7 @@ TEST_F(SearchSingular, SingularWhenOnlyTheHashMoveHolds) {
   EXPECT_EQ(search_stack[2].InCheck, 5);
   EXPECT_EQ(excluded_search, 0);
   // A knight can take it as well: not singular.
-  ResetSearchState();
+  ResetSearchTestState();
   SetRoot("4k3/8/8/3q4/5N2/8/8/3RK3 w - - 0 1");
   iteration_depth = 6;
   ply = 1;

@@ -31,7 +31,7 @@ inline std::vector<HashEntry>& TestHashTable() {
 }
 
 // Every table and counter the search reads, as at the start of a fresh search.
-inline void ResetSearchState() {
+inline void ResetSearchTestState() {
   ClearEvalTestTables();
   lazy_eval_lower = -INFINITE_SCORE;
   lazy_eval_upper = INFINITE_SCORE;
@@ -45,25 +45,15 @@ inline void ResetSearchState() {
   ClearHistory();
   ClearCheckReplies();
   ClearCaptureStatistics();
-  stop_search = 0;
+  ResetSearchState();
   node_limit = 0;
-  pondering = ponder_search = ponder_move_search = 0;
   uci_mode = 0;
   search_kind = 0;
   poll_interval = 50000;
   poll_countdown = 50000;
   info_countdown = 0;
-  nodes = 0;
-  sel_depth = 0;
-  iteration_depth = 0;
-  excluded_search = 0;
   egtb_pieces = 0;
   use_learning_data = 0;
-  past_first_root_move = 0;
-  recapture_move = 0;
-  tb_hits = 0;
-  ply = 0;
-  move_count = 0;
 }
 
 // Sets the position with its side to move as the root side and the check
@@ -107,7 +97,7 @@ class SearchFixture : public ::testing::Test {
   void SetUp() override {
     saved_table_ = hash_table;
     saved_entries_ = tt_entries;
-    ResetSearchState();
+    ResetSearchTestState();
   }
   void TearDown() override {
     hash_table = saved_table_;

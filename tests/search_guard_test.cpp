@@ -85,7 +85,7 @@ TEST_F(SearchGuard, GameHistoryIsNeverOverrun) {
 TEST_F(SearchGuard, SavedRootListIsNeverOverwritten) {
   const i32 rooms[] = {MOVE_LIST_NODE_RESERVE + 60, 100};
   for (i32 room : rooms) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot(kChecksGalore);
     for (i32 k = SAVED_ROOT_START; k < MOVE_LIST_SIZE; k++) move_list[k] = ScoredMove{0xABCDEFu, k};
     move_count = SAVED_ROOT_START - room;

@@ -61,7 +61,7 @@ TEST_F(SearchNode, FixedDepthSearchIsRepeatable) {
   i32 scores[2];
   u32 moves[2];
   for (int run = 0; run < 2; run++) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot(fen);
     DriverResult r{};
     for (i32 d = 1; d <= 6; d++) {
@@ -87,7 +87,7 @@ TEST_F(SearchNode, WinsHangingMaterialAndAvoidsLosingIt) {
   DriverResult r = SearchUntilMate(4);
   EXPECT_EQ(MoveText(r.move), "d1d5");
   EXPECT_GT(r.score, 300);
-  ResetSearchState();
+  ResetSearchTestState();
   SetRoot("4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1");
   r = SearchUntilMate(4);
   EXPECT_NE(MoveText(r.move), "d1d6");
@@ -108,7 +108,7 @@ TEST_F(SearchNode, MateDistanceBoundsAnswerAtOnce) {
       {3, 0, 32696, INFINITE_SCORE, 32696},     // no mate can beat alpha
   };
   for (const MateBoundCase& c : cases) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot("r1bqkbnr/pppppppp/2n5/8/8/2N5/PPPPPPPP/R1BQKBNR w KQkq - 2 2");
     ply = c.ply;
     search_stack[c.ply].InCheck = c.inCheck;
@@ -127,7 +127,7 @@ TEST_F(SearchNode, MaterialExitWhenNeitherSideCanWin) {
                {"8/8/4k3/3p1p2/8/3NK3/8/8 w - - 0 1", 500},
                {"8/8/4k3/3n4/8/3NK3/8/8 w - - 0 1", 600}};
   for (const Case& c : cases) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot(c.fen);
     ASSERT_EQ(thread_board.Material[WHITE] + thread_board.Material[BLACK], c.material);
     MaterialEntry& e = material_table[thread_board.MaterialIndex];
@@ -157,7 +157,7 @@ TEST_F(SearchNode, MaterialExitOfTheSideThatCannotWin) {
       {"7n/8/8/8/8/1k6/8/KB6 b - - 0 1", false},  // a2, b2 covered by the king, b1 held by its own bishop
   };
   for (const Case& c : cases) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot(c.fen);
     MaterialEntry& e = material_table[thread_board.MaterialIndex];
     const MaterialEntry saved = e;
@@ -223,7 +223,7 @@ TEST_F(SearchNode, TimeCheckStretchesThePlannedTime) {
       {60, 30, 30, 3, 0, false},
   };
   for (const Case& c : cases) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5");
     search_kind = TIMED_SEARCH_KIND;
     target_time = 100;

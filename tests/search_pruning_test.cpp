@@ -75,7 +75,7 @@ TEST_F(SearchNullMove, MateInOneAfterPassingSetsTheThreatBit) {
       {"4r1k1/5ppp/8/8/8/7P/6P1/4R2K w - - 0 1", false},  // the king has h2
   };
   for (const Case& c : cases) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot(c.fen);
     iteration_depth = 4;
     const i32 eval = EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
@@ -106,7 +106,7 @@ TEST_F(SearchQuietCheckReply, HarmlessCheckAnswersBeta) {
       {"n3k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", FLAG_QUIET_CHECKS, false},
   };
   for (const Case& c : cases) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot(c.fen);
     make_move(MoveFromText(c.check), 1);
     ply = 3;

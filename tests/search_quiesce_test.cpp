@@ -29,11 +29,11 @@ TEST_F(SearchQuiesce, TakesWhatIsFreeAndOnlyCaptures) {
   EXPECT_GT(v, e + 600);
   EXPECT_EQ(MoveText(search_stack[0].BestMove), "d1d5");
   // A quiet pawn fork wins a piece, but the quiescence search does not see it.
-  ResetSearchState();
+  ResetSearchTestState();
   SetRoot("4k3/8/8/2n1b3/8/2PP4/8/4K3 w - - 0 1");
   EXPECT_EQ(Quiesce(-INFINITE_SCORE, INFINITE_SCORE, 0, 0), StaticScore());
   // ... while the node search finds it.
-  ResetSearchState();
+  ResetSearchTestState();
   SetRoot("4k3/8/8/2n1b3/8/2PP4/8/4K3 w - - 0 1");
   const DriverResult r = SearchUntilMate(3);
   EXPECT_EQ(MoveText(r.move), "d3d4");
@@ -74,7 +74,7 @@ TEST_F(SearchQuiesce, QuietChecksByTheTwoRules) {
       {2, 0, FLAG_QUIET_CHECKS, false}, // two plies up already did
   };
   for (const QuietCheckCase& c : cases) {
-    ResetSearchState();
+    ResetSearchTestState();
     SetRoot("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     ply = c.ply;
     iteration_depth = c.iterationDepth;

@@ -133,7 +133,7 @@ TEST_F(Tune, TunenewLogsImprovementsOnlyAndHonoursQuit) {
 // derived tables and the evaluation as the kept weights give them.
 TEST(TuneWeightStep, KeepsImprovementsAndRebuildsTheTables) {
   InitEvalTestState();
-  search_test::ResetSearchState();
+  search_test::ResetSearchTestState();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn_tune_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / kTuningDir);
   std::ofstream(dir / kTuningDir / "source.pgn") << ReadFixture("xboard_games.pgn");
