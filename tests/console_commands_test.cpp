@@ -13,16 +13,7 @@ using namespace protocol_test;
 
 namespace {
 
-class Console : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(StartEngine(e)); }
-  // Output of one command line.
-  std::vector<std::string> Run(const std::string& line) {
-    e.Send(line);
-    return Sync(e);
-  }
-  E2eEngine e;
-};
+class Console : public ConsoleSession {};
 
 TEST_F(Console, HelpWaitsAtItsPauseAndTheLineTypedThereDoesNothing) {
   e.Send("help");

@@ -51,6 +51,18 @@ inline std::vector<std::string> Sync(E2eEngine& e) {
   return lines;
 }
 
+// An engine started in a fresh directory, driven one command line at a time.
+class ConsoleSession : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartEngine(e)); }
+  // Output of one command line.
+  std::vector<std::string> Run(const std::string& line) {
+    e.Send(line);
+    return Sync(e);
+  }
+  E2eEngine e;
+};
+
 // The board print of the start position.
 inline const std::vector<std::string> kStartBoard = {
     "*R*N*B*Q*K*B*N*R", "*P*P*P*P*P*P*P*P", " . . . . . . . .", " . . . . . . . .",

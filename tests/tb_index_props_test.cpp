@@ -14,13 +14,8 @@
 #include <vector>
 
 #include "tests/tb_index_check.h"
+#include "tests/tb_index_runs.h"
 #include "tests/tb_index_util.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 namespace {
 
@@ -160,27 +155,6 @@ std::string TableName(const ::testing::TestParamInfo<i32>& info) { return tb_reg
 INSTANTIATE_TEST_SUITE_P(ThreeAndFourMen, TbIndexExhaustive, ::testing::ValuesIn(Ids(1, 35)), TableName);
 
 // ---- Five men: a fixed-seed sample and the largest index ---------------------
-
-// Tables in runs of ten ids, so that a test process covers several.
-using IdRun = std::pair<i32, i32>;
-
-// Every (id, side) of a run.
-std::vector<std::pair<i32, i32>> FunctionsOf(const IdRun& run) {
-  std::vector<std::pair<i32, i32>> functions;
-  for (i32 id = run.first; id <= run.second; ++id)
-    for (i32 side = 0; side < 2; ++side) functions.push_back({id, side});
-  return functions;
-}
-
-std::vector<IdRun> Runs(i32 from, i32 to, i32 length) {
-  std::vector<IdRun> runs;
-  for (i32 id = from; id <= to; id += length) runs.push_back({id, std::min(to, id + length - 1)});
-  return runs;
-}
-
-std::string RunName(const ::testing::TestParamInfo<IdRun>& info) {
-  return std::string(tb_registry[info.param.first].Name) + "_to_" + tb_registry[info.param.second].Name;
-}
 
 class TbIndexSample : public ::testing::TestWithParam<IdRun> {
  protected:

@@ -10,38 +10,12 @@
 
 #include "tablebases/index.h"
 #include "tests/tb_index_check.h"
+#include "tests/tb_index_runs.h"
 #include "tests/tb_index_util.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 namespace {
 
 using namespace tb_index_test;
-
-// Tables in runs of fifteen ids, so that a test process covers several.
-using IdRun = std::pair<i32, i32>;
-
-// Every (id, side) of a run.
-std::vector<std::pair<i32, i32>> FunctionsOf(const IdRun& run) {
-  std::vector<std::pair<i32, i32>> functions;
-  for (i32 id = run.first; id <= run.second; ++id)
-    for (i32 side = 0; side < 2; ++side) functions.push_back({id, side});
-  return functions;
-}
-
-std::vector<IdRun> SixManRuns() {
-  std::vector<IdRun> runs;
-  for (i32 id = 146; id <= TB_TABLE_COUNT; id += 15) runs.push_back({id, std::min(TB_TABLE_COUNT, id + 14)});
-  return runs;
-}
-
-std::string RunName(const ::testing::TestParamInfo<IdRun>& info) {
-  return std::string(tb_registry[info.param.first].Name) + "_to_" + tb_registry[info.param.second].Name;
-}
 
 class TbIndexSix : public ::testing::TestWithParam<IdRun> {
  protected:
@@ -87,7 +61,7 @@ TEST_P(TbIndexSix, LargestLegalIndexIsSizeMinusOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SixMen, TbIndexSix, ::testing::ValuesIn(SixManRuns()), RunName);
+INSTANTIATE_TEST_SUITE_P(SixMen, TbIndexSix, ::testing::ValuesIn(Runs(146, TB_TABLE_COUNT, 15)), RunName);
 
 // Every placement of the other men around one king pair: no two share an
 // index, and en-passant positions land in their region.

@@ -27,15 +27,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // The score field of an output line: the text after its last ";".
 std::string ScoreOf(const std::string& line) { return line.substr(line.rfind(';') + 1); }
 
-class Epd : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(StartEngine(e)); }
-  std::vector<std::string> Run(const std::string& line) {
-    e.Send(line);
-    return Sync(e);
-  }
-  E2eEngine e;
-};
+class Epd : public ConsoleSession {};
 
 TEST_F(Epd, EveryInputLineGivesOneOutputLine) {
   const std::string fen = "4k3/8/8/8/8/8/8/R3K3 b - -";
