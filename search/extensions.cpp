@@ -14,6 +14,7 @@
 #include "eval/material_table.h"
 #include "eval/weights.h"
 #include "search/search.h"
+#include "search/stager.h"
 #include "search/state.h"
 #include "search/tables.h"
 
@@ -22,12 +23,7 @@
 const u8 recapture_class[8] = {0, 5, 2, 1, 0, 3, 2, 4};
 // Gain of a passed pawn reaching a rank, counted from its own side.
 const i32 passer_push_gain[8] = {0, 2, 2, 10, 50, 200, 400, 0};
-// What one man of a type adds to the material signature.
-const i32 signature_step_white[8] = {0, 0, 729, 6561, 0, 9, 81, 1};
-const i32 signature_step_black[8] = {0, 0, 2187, 59049, 0, 27, 243, 3};
 
-// Stage numbers of the singular test, as in the node search.
-enum : i32 { STAGE_EVASIONS = 6, STAGE_CAPTURES = 5, STAGE_KILLER1 = 4, STAGE_KILLER2 = 3, STAGE_QUIET = 2 };
 // Quiet moves the singular test looks at, at most.
 static constexpr i32 SINGULAR_QUIET_LIMIT = 12;
 
@@ -140,60 +136,34 @@ i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector) {
   excluded_search = 1;
   const i32 s = thread_board.SideToMove, o = ChangeSide(s);
   const i32 inCheck = search_stack[ply].InCheck;
-  const u32 killer1 = search_stack[ply].Killer1[s];
-  const u32 killer2 = search_stack[ply].Killer2[s];
   const i32 ed = depth / 2 - 12;
   i32 result = 1;
   i32 made = 0;
-  i32 stage = inCheck ? STAGE_EVASIONS : STAGE_CAPTURES;
 
-  // Each stage appends at the end of the list; one that appends nothing
-  // simply falls through to the next.
-  while (result == 1 && stage >= STAGE_QUIET) {
-    const i32 start = move_count;
-    switch (stage) {
-      case STAGE_EVASIONS: GenerateEvasions(); break;
-      case STAGE_CAPTURES:
-        GenerateCaptures(thread_board.ColourPieces[o]);
-        if (ply > iteration_depth / 2)
-          GenerateSelectivePromotionPushes();
-        else
-          GeneratePromotionPushes();
-        break;
-      case STAGE_KILLER1:
-        if (killer1) AddMoveIfValid(killer1);
-        break;
-      case STAGE_KILLER2:
-        if (killer2) AddMoveIfValid(killer2);
-        break;
-      case STAGE_QUIET: GenerateQuietMoves(selector); break;
+  // The node's stages without the losing captures and with the first quiet
+  // moves only.
+  MoveStager stager;
+  StagerSetup setup;
+  setup.skipMove = excluded;
+  setup.selector = selector;
+  setup.losingCaptures = LOSING_CAPTURES_DROPPED;
+  setup.quietLimit = SINGULAR_QUIET_LIMIT;
+  InitStager(&stager, inCheck, setup);
+  i32 score = 0;
+  while (const u32 move = NextStagedMove(&stager, &score)) {
+    MakeSearchMove(move, made == 0 ? 1 : 0);
+    made++;
+    if (!inCheck && IsSquareAttacked(o, thread_board.KingSq[s])) {
+      UnmakeSearchMove();
+      continue;
     }
-    i32 quietSeen = 0;
-    for (i32 i = start; i < move_count; i++) {
-      if (stage == STAGE_QUIET && !inCheck && ++quietSeen > SINGULAR_QUIET_LIMIT) break;
-      if (stage != STAGE_KILLER1 && stage != STAGE_KILLER2) PickBestMove(i, move_count);
-      const u32 move = move_list[i].move;
-      if (stage == STAGE_CAPTURES && move_list[i].score < 0) break;
-      if (move == excluded) continue;
-      if (stage == STAGE_QUIET && (move == killer1 || move == killer2)) continue;
-      make_move(move, made == 0 ? 1 : 0);
-      made++;
-      if (!inCheck && IsSquareAttacked(o, thread_board.KingSq[s])) {
-        unmake_move();
-        continue;
-      }
-      ply++;
-      search_stack[ply].InCheck = IsSquareAttacked(s, thread_board.KingSq[o]) ? 1 : 0;
-      const i32 v = ed >= 4 ? -Search(-bound, -bound + 1, ed, 1, -1) : -Quiesce(-bound, -bound + 1, 0, -1);
-      ply--;
-      unmake_move();
-      if (v >= bound || stop_search) {
-        result = 0;
-        break;
-      }
+    search_stack[ply].InCheck = IsSquareAttacked(s, thread_board.KingSq[o]) ? 1 : 0;
+    const i32 v = ed >= 4 ? -Search(-bound, -bound + 1, ed, 1, -1) : -Quiesce(-bound, -bound + 1, 0, -1);
+    UnmakeSearchMove();
+    if (v >= bound || stop_search) {
+      result = 0;
+      break;
     }
-    if (stage == STAGE_EVASIONS) break;
-    stage--;
   }
 
   move_count = savedCount;
@@ -216,10 +186,11 @@ i32 EstimateMoveGain(u32 move) {
     if (c != PIECE_NONE && c != PAWN) g += eval_weights.imbalance_base + 120;
   } else {
     const i32 index = b.MaterialIndex;
+    const i32 without = index - material_digit_weight[c][o];  // the signature without the captured man
     if (s == BLACK)
-      g += -material_table[index].Value + material_table[index - signature_step_white[c]].Value;
+      g += -material_table[index].Value + material_table[without].Value;
     else
-      g += material_table[index].Value - material_table[index - signature_step_black[c]].Value;
+      g += material_table[index].Value - material_table[without].Value;
   }
 
   if (b.PieceMaterial[o] - piece_units[captured] < 6) g += 25;
@@ -236,14 +207,18 @@ i32 EstimateMoveGain(u32 move) {
       g += passer_push_gain[o == WHITE ? RankOf(to) : 7 - RankOf(to)];
   }
 
-  LoadMaterialInfo();
-  const i32 ph = thread_eval_info.current_phase;
-  const i32 e = pst_endgame[PstIndex(c, s, to)] + pst_endgame[PstIndex(moved, s, to)] -
-                pst_endgame[PstIndex(moved, s, from)];
-  const i32 op = pst_opening[PstIndex(c, s, to)] + pst_opening[PstIndex(moved, s, to)] -
-                 pst_opening[PstIndex(moved, s, from)];
-  g += (e * ph + op * (256 - ph)) >> 8;
+  g += PstMoveGain(moved, c, s, from, to);
 
   if (moved == QUEEN) g += c == PAWN ? 100 : 160;
   return g;
+}
+
+i32 PstMoveGain(i32 moved, i32 captured, i32 side, i32 from, i32 to) {
+  LoadMaterialInfo();
+  const i32 ph = thread_eval_info.current_phase;
+  const i32 e = pst_endgame[PstIndex(captured, side, to)] + pst_endgame[PstIndex(moved, side, to)] -
+                pst_endgame[PstIndex(moved, side, from)];
+  const i32 op = pst_opening[PstIndex(captured, side, to)] + pst_opening[PstIndex(moved, side, to)] -
+                 pst_opening[PstIndex(moved, side, from)];
+  return (e * ph + op * (256 - ph)) >> 8;
 }

@@ -156,12 +156,10 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
       tableMove = 0;
     } else {
       search_stack[ply + 1].InCheck = GivesCheck(tableMove) ? 1 : 0;
-      make_move(tableMove, 1);
+      MakeSearchMove(tableMove, 1);
       movesMade = 1;
-      ply++;
       const i32 v = -Quiesce(-beta, -alpha, qdepth - 2, -nodeType);
-      ply--;
-      unmake_move();
+      UnmakeSearchMove();
       if (stop_search) return 0;  // a stopped child's value means nothing
       if (v >= beta) {
         StoreHash(0, tableMove, v, HASH_LOWER, 0, f);
@@ -239,23 +237,21 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
     if (!inCheck && !givesCheck && nodeType != 0) {
       if (CaptureIsFutile(move, alpha, eval, pieceMaterialO)) continue;
     }
-    make_move(move, movesMade == 0 ? 1 : 0);
+    MakeSearchMove(move, movesMade == 0 ? 1 : 0);
     movesMade++;
     if (!inCheck && IsEnPassantMove(move) && IsSquareAttacked(o, thread_board.KingSq[s])) {
-      unmake_move();
+      UnmakeSearchMove();
       continue;
     }
-    ply++;
     const i32 v = -Quiesce(-beta, -alpha, qdepth - 4, -nodeType);
-    ply--;
     if (stop_search) {
-      unmake_move();
+      UnmakeSearchMove();
       move_count = listStart;
       return 0;
     }
     if (MoveCaptured(move) != PIECE_NONE && !inCheck && !givesCheck && move_list[i].score < 100000)
       UpdateCaptureStatistics(move, s, v > alpha ? 1 : 0, hash_generation);
-    unmake_move();
+    UnmakeSearchMove();
     if (cutsOff(move, v)) return v;
   }
   move_count = listStart;
@@ -269,12 +265,10 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
       if (move == tableMove) continue;
       if (FailsLegality(move, o)) continue;
       search_stack[ply + 1].InCheck = 1;
-      make_move(move, movesMade == 0 ? 1 : 0);
+      MakeSearchMove(move, movesMade == 0 ? 1 : 0);
       movesMade++;
-      ply++;
       const i32 v = -Quiesce(-beta, -alpha, qdepth - 4, -nodeType);
-      ply--;
-      unmake_move();
+      UnmakeSearchMove();
       if (stop_search) {
         move_count = listStart;
         return 0;

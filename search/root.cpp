@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "search/output.h"
+#include "search/stager.h"
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/tt.h"
@@ -109,29 +110,25 @@ static u32 ProbeRoot(i32 lastScore, i32* exactStart) {
   return HashEntryMove(e);
 }
 
-static void BuildRootList(i32 side) {
-  const i32 enemy = ChangeSide(side);
-  if (search_stack[0].InCheck) {
-    GenerateEvasions();
-    return;
+// The whole root list in the stages' order: the captures sorted, the killers,
+// then the other quiet moves sorted; in check the evasions as generated.
+static void BuildRootList(i32 inCheck) {
+  MoveStager stager;
+  InitStager(&stager, inCheck, StagerSetup{});
+  for (i32 stage = FirstStage(inCheck); stage != STAGE_DONE; stage = StageAfter(stage)) {
+    const i32 start = move_count;
+    ListStageMoves(stager, stage);
+    if (stage == STAGE_CAPTURES) SortByScore(start);
+    if (stage != STAGE_QUIET) continue;
+    i32 kept = start;
+    for (i32 i = start; i < move_count; i++) {
+      const u32 m = move_list[i].move;
+      if (m == 0 || m == stager.killer1 || m == stager.killer2) continue;
+      move_list[kept++] = move_list[i];
+    }
+    move_count = kept;
+    SortByScore(start);
   }
-  GenerateCaptures(thread_board.ColourPieces[enemy]);
-  GeneratePromotionPushes();
-  SortByScore(0);
-  const u32 killer1 = search_stack[0].Killer1[side];
-  const u32 killer2 = search_stack[0].Killer2[side];
-  if (killer1 != 0) AddMoveIfValid(killer1);
-  if (killer2 != 0) AddMoveIfValid(killer2);
-  const i32 quietStart = move_count;
-  GenerateQuietMoves(1);
-  i32 kept = quietStart;
-  for (i32 i = quietStart; i < move_count; i++) {
-    const u32 m = move_list[i].move;
-    if (m == 0 || m == killer1 || m == killer2) continue;
-    move_list[kept++] = move_list[i];
-  }
-  move_count = kept;
-  SortByScore(quietStart);
 }
 
 // Keeps the legal (and allowed) moves in list order, marks checks and the
@@ -187,7 +184,7 @@ i32 PrepareRootMoves(i32* startDepth) {
 
   iteration_depth = ROOT_NO_HASH_ITERATION;
   search_stack[0].InCheck = IsSquareAttacked(ChangeSide(side), thread_board.KingSq[side]) ? 1 : 0;
-  BuildRootList(side);
+  BuildRootList(search_stack[0].InCheck);
   const i32 n = FilterRootList(side);
   move_count = n;
 

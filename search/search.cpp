@@ -26,6 +26,7 @@
 #include "eval/weights.h"
 #include "search/draw.h"
 #include "search/output.h"
+#include "search/stager.h"
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/tt.h"
@@ -33,16 +34,6 @@
 
 namespace {
 
-// Move-loop stages, in the order they are tried.
-enum : i32 {
-  STAGE_NONE = -1,
-  STAGE_DEFERRED = 0,  // captures with a negative ordering score, after the quiet moves
-  STAGE_QUIET = 2,
-  STAGE_KILLER2 = 3,
-  STAGE_KILLER1 = 4,
-  STAGE_CAPTURES = 5,
-  STAGE_EVASIONS = 6,
-};
 
 // Ponder-move search: stopped once this many centiseconds have passed.
 constexpr i32 PONDER_MOVE_SEARCH_CS = 100;
@@ -197,6 +188,154 @@ i32 LateMoveReduction(i32 count, i32 nodeType, i32 givesCheck, i32 best, i32 eva
   return base > 42 ? 16 : 12;
 }
 
+namespace {
+
+// Null move: the pass is searched NULL_REDUCTION shallower, NULL_DEEP_REDUCTION
+// with more than NULL_DEEP_UNITS of pieces from NULL_DEEP_DEPTH on. With
+// NULL_FEW_UNITS or fewer it is tried only up to NULL_FEW_UNITS_DEPTH, and
+// only while alpha lies less than NULL_GAP (NULL_SHALLOW_GAP below
+// NULL_SHALLOW_DEPTH) above the static score.
+constexpr i32 NULL_REDUCTION = 16;
+constexpr i32 NULL_DEEP_REDUCTION = 20;
+constexpr i32 NULL_DEEP_UNITS = 8;
+constexpr i32 NULL_DEEP_DEPTH = 24;
+constexpr i32 NULL_FEW_UNITS = 5;
+constexpr i32 NULL_FEW_UNITS_DEPTH = 24;
+constexpr i32 NULL_SHALLOW_DEPTH = 8;
+constexpr i32 NULL_SHALLOW_GAP = 5;
+constexpr i32 NULL_GAP = 20;
+
+// Internal deepening from IID_MIN_DEPTH on, in a window widened by IID_MARGIN
+// (principal-variation nodes) or lowered by IID_LOW_MARGIN (others, when the
+// static score is within IID_MARGIN of alpha); at most IID_MAX_DEPTH deep.
+constexpr i32 IID_MIN_DEPTH = 20;
+constexpr i32 IID_MARGIN = 50;
+constexpr i32 IID_LOW_MARGIN = 100;
+constexpr i32 IID_MAX_DEPTH = 8;
+constexpr i32 IID_PV_REDUCTION = 16;
+constexpr i32 IID_REDUCTION = 40;
+
+// Singular test of the hash move: from SINGULAR_MIN_DEPTH, on a table entry at
+// most SINGULAR_ENTRY_SHORTFALL shallower than the node; the others must stay
+// below the entry's score less half the depth and SINGULAR_MARGIN.
+constexpr i32 SINGULAR_MIN_DEPTH = 32;
+constexpr i32 SINGULAR_ENTRY_SHORTFALL = 12;
+constexpr i32 SINGULAR_MARGIN = 10;
+
+// Move futility below FUTILITY_MAX_DEPTH away from mate scores; below
+// GOOD_CAPTURES_DEPTH only the good captures when alpha is more than
+// GOOD_CAPTURES_GAP above the static score less; capture futility up to
+// CAPTURE_FUTILITY_DEPTH. Late-move reductions from REDUCTION_MIN_DEPTH.
+constexpr i32 FUTILITY_MAX_DEPTH = 20;
+constexpr i32 FUTILITY_MAX_ALPHA = 32499;
+constexpr i32 GOOD_CAPTURES_DEPTH = 8;
+constexpr i32 GOOD_CAPTURES_GAP = 100;
+constexpr i32 CAPTURE_FUTILITY_DEPTH = 8;
+constexpr i32 REDUCTION_MIN_DEPTH = 8;
+// A move that draws the game nearer is searched DRAWISH_STEP shallower, and
+// at full depth again when it raises the best score.
+constexpr i32 DRAWISH_STEP = 8;
+// Ordering scores from this on mark moves that are not real captures.
+constexpr i32 CAPTURE_STAT_SCORE_LIMIT = 100000;
+
+enum : i32 { NULL_MOVE_NO_CUT, NULL_MOVE_CUT, NULL_MOVE_STOPPED };
+
+// Table flag of a node whose stages found no capture to try.
+u16 NoCaptureFlag(const MoveStager& stager) { return stager.noCaptures ? HASH_FLAG_NO_GOOD_CAPTURE : 0; }
+
+bool NullMoveAllowed(i32 alpha, i32 beta, i32 depth, i32 eval, i32 nullAllowed, i32 nodeType, i32 inCheck) {
+  const i32 units = thread_board.PieceMaterial[thread_board.SideToMove];
+  return alpha < MATE_THRESHOLD && beta > -MATE_THRESHOLD && units > 0 &&
+         (units > NULL_FEW_UNITS || depth <= NULL_FEW_UNITS_DEPTH) && nullAllowed && nodeType != 0 && !inCheck &&
+         alpha - eval < (depth < NULL_SHALLOW_DEPTH ? NULL_SHALLOW_GAP : NULL_GAP);
+}
+
+// The side to move passes: the search goes one ply on with the same board.
+void MakeNullMove() {
+  ThreadBoard& board = thread_board;
+  board.SideToMove = ChangeSide(board.SideToMove);
+  ply++;
+  GameHistoryEntry& h = game_history[game_ply];
+  SaveUndoState(h, board);
+  h.Move = 0;
+  game_ply++;
+  search_stack[ply].InCheck = 0;
+  search_stack[ply - 1].Flags = 0;
+  board.FiftyCounter = 0;
+}
+
+void UnmakeNullMove() {
+  ThreadBoard& board = thread_board;
+  ply--;
+  board.SideToMove = ChangeSide(board.SideToMove);
+  game_ply--;
+  board.FiftyCounter = game_history[game_ply].FiftyCounter;
+}
+
+// Null-window search of the pass at beta, deepened a ply at a time from
+// nullDepth mod 4 up to nullDepth. Too shallow for a search, the pass is
+// tried only when the static score holds beta and the opponent wins nothing
+// worth the difference. A cut-off is stored; *threat is set when the pass is
+// mated at once.
+i32 TryNullMove(i32 beta, i32 depth, i32 eval, i32* threat) {
+  ThreadBoard& board = thread_board;
+  const i32 s = board.SideToMove, o = ChangeSide(s);
+  i32 nullDepth = depth - NULL_REDUCTION;
+  if (board.PieceMaterial[s] > NULL_DEEP_UNITS && depth >= NULL_DEEP_DEPTH) nullDepth = depth - NULL_DEEP_REDUCTION;
+  if (nullDepth < 4) {
+    if (eval < beta) return NULL_MOVE_NO_CUT;
+    board.SideToMove = o;
+    const bool nothingToWin = CanWinMaterial(eval - beta) == 0;
+    board.SideToMove = s;
+    if (!nothingToWin) return NULL_MOVE_NO_CUT;
+  }
+  MakeNullMove();
+  i32 v;
+  i32 d = nullDepth % 4;
+  do {
+    v = d >= 4 ? -Search(-beta, -beta + 1, d, 0, -1) : -Quiesce(-beta, -beta + 1, 0, -1);
+    if (stop_search || v < beta) break;
+    d += 4;
+  } while (d <= nullDepth);
+  UnmakeNullMove();
+  if (stop_search) return NULL_MOVE_STOPPED;
+  if (v >= beta) {
+    StoreHash(depth, 0, beta, HASH_LOWER, *threat, 0);
+    return NULL_MOVE_CUT;
+  }
+  if (v == ply + 2 - INFINITE_SCORE) *threat = 1;  // the opponent mates in one
+  return NULL_MOVE_NO_CUT;
+}
+
+// One round of internal deepening in the window low..high: a quiescence
+// search, and when it finds no move a search depth deep, repeated with an
+// open lower bound after a fail low.
+void DeepenForMove(i32 low, i32 high, i32 beta, i32 depth, i32 eval, i32 nodeType) {
+  if (eval < beta + IID_MARGIN) {
+    Quiesce(low, high, 0, nodeType);
+    if (search_stack[ply].BestMove != 0) return;
+  }
+  if (stop_search) return;
+  const i32 v = Search(low, high, depth, 0, nodeType);
+  if (!stop_search && v <= low) Search(-INFINITE_SCORE, beta, depth, 0, nodeType);
+}
+
+// Internal deepening for a move to start with when the table has none: the
+// best move of a shallower search of this node, or 0.
+u32 FindMoveToStartWith(i32 alpha, i32 beta, i32 depth, i32 eval, i32 nodeType) {
+  if (nodeType == 0)
+    DeepenForMove(alpha - IID_MARGIN, beta + IID_MARGIN, beta, Min(depth - IID_PV_REDUCTION, IID_MAX_DEPTH), eval, 0);
+  else if (alpha < eval + IID_MARGIN)
+    DeepenForMove(alpha - IID_LOW_MARGIN, beta, beta, Min(Max(depth - IID_REDUCTION, 4), IID_MAX_DEPTH), eval,
+                  nodeType);
+  if (stop_search) return 0;
+  const u32 move = search_stack[ply].BestMove;
+  search_stack[ply].BestMove = 0;
+  return move;
+}
+
+}  // namespace
+
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   if (stop_search) return 0;
   nodes++;
@@ -205,11 +344,12 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   if (ply >= SEARCH_PLY_LIMIT || game_ply + 1 >= GAME_HISTORY_SIZE ||
       move_count + MOVE_LIST_NODE_RESERVE > SAVED_ROOT_START)
     return EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
-  search_stack[ply].BestMove = 0;
+  SearchStackEntry& here = search_stack[ply];
+  here.BestMove = 0;
 
   ThreadBoard& board = thread_board;
   const i32 s = board.SideToMove, o = ChangeSide(s);
-  const i32 inCheck = search_stack[ply].InCheck;
+  const i32 inCheck = here.InCheck;
 
   // Mate-distance bounds: without check a mate is two plies away at least.
   const i32 lo = LowestScoreAt(ply, inCheck);
@@ -247,19 +387,17 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       drawish = 1;
   }
 
-  i32 nullDepth = depth - 16;
-  if (board.PieceMaterial[s] > 8 && depth >= 24) nullDepth = depth - 20;
-
   i32 threat = 0;
   u32 hashMove = 0;
   i32 cut = 0;
   ProbeHash(depth, &alpha, &beta, &threat, &hashMove, &nullAllowed, &cut);
   if (cut) {
-    search_stack[ply].BestMove = hashMove;
+    here.BestMove = hashMove;
     return alpha;
   }
 
-  const bool singularCandidate = depth >= 32 && hash_probe_depth >= depth - 12 && hash_singular_candidate &&
+  const bool singularCandidate = depth >= SINGULAR_MIN_DEPTH &&
+                                 hash_probe_depth >= depth - SINGULAR_ENTRY_SHORTFALL && hash_singular_candidate &&
                                  !excluded_search && (nodeType == 0 || nodeType == -1);
   const i32 singularScore = hash_probe_score;
 
@@ -291,47 +429,10 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   const u64 threatened[2] = {thread_eval_info.threatened[WHITE], thread_eval_info.threatened[BLACK]};
   const i32 selector = alpha <= eval + 100 ? 1 : 0;
 
-  // Null move, searched with internal deepening from nullDepth mod 4 upward.
-  if (alpha < MATE_THRESHOLD && beta > -MATE_THRESHOLD && board.PieceMaterial[s] > 0 &&
-      (board.PieceMaterial[s] > 5 || depth <= 24) && nullAllowed && nodeType != 0 && !inCheck &&
-      alpha - eval < (depth < 8 ? 5 : 20)) {
-    bool tryNull = true;
-    if (nullDepth < 4) {
-      tryNull = false;
-      if (eval >= beta) {
-        board.SideToMove = o;
-        tryNull = CanWinMaterial(eval - beta) == 0;
-        board.SideToMove = s;
-      }
-    }
-    if (tryNull) {
-      board.SideToMove = o;
-      ply++;
-      GameHistoryEntry& h = game_history[game_ply];
-      SaveUndoState(h, board);
-      h.Move = 0;
-      game_ply++;
-      search_stack[ply].InCheck = 0;
-      search_stack[ply - 1].Flags = 0;
-      board.FiftyCounter = 0;
-      i32 v;
-      i32 d = nullDepth % 4;
-      do {
-        v = d >= 4 ? -Search(-beta, -beta + 1, d, 0, -1) : -Quiesce(-beta, -beta + 1, 0, -1);
-        if (stop_search || v < beta) break;
-        d += 4;
-      } while (d <= nullDepth);
-      ply--;
-      board.SideToMove = s;
-      game_ply--;
-      board.FiftyCounter = game_history[game_ply].FiftyCounter;
-      if (stop_search) return 0;
-      if (v >= beta) {
-        StoreHash(depth, 0, beta, HASH_LOWER, threat, 0);
-        return beta;
-      }
-      if (v == ply + 2 - INFINITE_SCORE) threat = 1;  // the opponent mates in one
-    }
+  if (NullMoveAllowed(alpha, beta, depth, eval, nullAllowed, nodeType, inCheck)) {
+    const i32 result = TryNullMove(beta, depth, eval, &threat);
+    if (result == NULL_MOVE_STOPPED) return 0;
+    if (result == NULL_MOVE_CUT) return beta;
   }
 
   const i32 extAllowed = nodeType == 0 || ply <= 2 * iteration_depth ? 1 : 0;
@@ -357,34 +458,9 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   // Mate threat met while the parent searches this node reduced.
   if (ply > 0 && (search_stack[ply - 1].Flags & FLAG_REDUCED) && threat) depth += 4;
 
-  // Internal iterative deepening for a move to start with.
-  if (depth >= 20 && hashMove == 0) {
-    if (nodeType == 0) {
-      bool found = false;
-      if (eval < beta + 50) {
-        Quiesce(alpha - 50, beta + 50, 0, 0);
-        found = search_stack[ply].BestMove != 0;
-      }
-      if (!found && !stop_search) {
-        const i32 d2 = Min(depth - 16, 8);
-        const i32 v = Search(alpha - 50, beta + 50, d2, 0, 0);
-        if (!stop_search && v <= alpha - 50) Search(-INFINITE_SCORE, beta, d2, 0, 0);
-      }
-    } else if (alpha < eval + 50) {
-      bool found = false;
-      if (eval < beta + 50) {
-        Quiesce(alpha - 100, beta, 0, nodeType);
-        found = search_stack[ply].BestMove != 0;
-      }
-      if (!found && !stop_search) {
-        const i32 d2 = Min(Max(depth - 40, 4), 8);
-        const i32 v = Search(alpha - 100, beta, d2, 0, nodeType);
-        if (!stop_search && v <= alpha - 100) Search(-INFINITE_SCORE, beta, d2, 0, nodeType);
-      }
-    }
+  if (depth >= IID_MIN_DEPTH && hashMove == 0) {
+    hashMove = FindMoveToStartWith(alpha, beta, depth, eval, nodeType);
     if (stop_search) return 0;
-    hashMove = search_stack[ply].BestMove;
-    search_stack[ply].BestMove = 0;
   }
 
   u32 bestMove = 0;
@@ -392,19 +468,18 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
     i32 deferredUnused = 0;
     i32 ext = ComputeExtension(extAllowed, threat, depth, hashMove == singleReply ? 1 : 0, hashMove, 32700,
                                alpha + 1 < beta ? 1 : 0, &deferredUnused, threatened, alpha - eval);
-    if (singularCandidate && ext < 0 && IsMoveSingular(singularScore - depth / 2 - 10, depth, hashMove, selector))
+    if (singularCandidate && ext < 0 &&
+        IsMoveSingular(singularScore - depth / 2 - SINGULAR_MARGIN, depth, hashMove, selector))
       ext = Min(ext + (extAllowed ? 4 : 2), 0);
-    make_move(hashMove, 1);
     const i32 nd = depth + ext;
-    ply++;
+    MakeSearchMove(hashMove, 1);
     const i32 v = nd >= 4 ? -Search(-scout, -best, nd, 1, -nodeType) : -Quiesce(-scout, -best, 0, -nodeType);
-    ply--;
-    unmake_move();
+    UnmakeSearchMove();
     if (stop_search) return 0;
     if (v >= scout) {
       if (IsQuietMove(hashMove)) RecordQuietCutoff(hashMove, inCheck, selector, depth, 0, 0);
       StoreHash(depth, hashMove, v, HASH_LOWER, threat, 0);
-      search_stack[ply].BestMove = hashMove;
+      here.BestMove = hashMove;
       move_count = listStart;
       return v;
     }
@@ -416,100 +491,32 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
 
   // Pruning set-up.
   i32 futilityOn = 0, futile = 0, goodOnly = 0, margin = 0, lossScale = 0;
-  if (nodeType != 0 && !inCheck && depth < 20 && alpha >= -32499 && alpha <= 32499 && PW + PB > 0) {
+  if (nodeType != 0 && !inCheck && depth < FUTILITY_MAX_DEPTH && alpha >= -FUTILITY_MAX_ALPHA &&
+      alpha <= FUTILITY_MAX_ALPHA && PW + PB > 0) {
     margin = FutilityMargin(depth, board.PieceMaterial[s], board.PieceMaterial[o]);
     futile = eval < alpha - margin ? 1 : 0;
-    goodOnly = depth < 8 && alpha > eval - 100 ? 1 : 0;
+    goodOnly = depth < GOOD_CAPTURES_DEPTH && alpha > eval - GOOD_CAPTURES_GAP ? 1 : 0;
     lossScale = eval_weights.futility_loss_scale[depth / 4];
     futilityOn = 1;
   }
 
-  const u32 killer1 = search_stack[ply].Killer1[s];
-  const u32 killer2 = search_stack[ply].Killer2[s];
-  u16 storeFlags = 0;
+  // A futile node looks only at the good captures and the quiet checks.
+  MoveStager stager;
+  StagerSetup setup;
+  setup.skipMove = hashMove;
+  setup.selector = selector;
+  setup.goodCapturesOnly = goodOnly;
+  setup.quietChecksOnly = futile;
+  setup.evasionsFrom = listStart;
+  InitStager(&stager, inCheck, setup);
 
-  // Appends the moves of the first stage after `after` that has any.
-  auto nextStage = [&](i32 after) -> i32 {
-    for (i32 st = after - 1; st >= STAGE_QUIET; st--) {
-      const i32 before = move_count;
-      if (st == STAGE_KILLER1) {
-        if (killer1) AddMoveIfValid(killer1);
-      } else if (st == STAGE_KILLER2) {
-        if (killer2) AddMoveIfValid(killer2);
-      } else if (futile) {
-        GenerateQuietChecks(selector);
-      } else {
-        GenerateQuietMoves(selector);
-      }
-      if (move_count > before) return st;
-    }
-    return STAGE_NONE;
-  };
-
-  i32 stage;
-  if (inCheck) {
-    stage = STAGE_EVASIONS;
-  } else {
-    if (goodOnly)
-      GenerateGoodCaptures(board.ColourPieces[o]);
-    else
-      GenerateCaptures(board.ColourPieces[o]);
-    if (ply > iteration_depth / 2)
-      GenerateSelectivePromotionPushes();
-    else
-      GeneratePromotionPushes();
-    if (move_count > listStart) {
-      stage = STAGE_CAPTURES;
-    } else {
-      storeFlags = HASH_FLAG_NO_GOOD_CAPTURE;
-      stage = nextStage(STAGE_CAPTURES);
-    }
-  }
-
-  const bool reductionsAllowed = depth >= 8 && ply > 0;
+  const bool reductionsAllowed = depth >= REDUCTION_MIN_DEPTH && ply > 0;
   const i32 reducedChildType = nodeType == 1 ? -1 : 1;
   i32 reductionCount = 0;
-  i32 i = listStart, stageStart = listStart;
-  i32 deferredIndex = -1, captureEnd = -1;
 
-  while (stage != STAGE_NONE) {
-    if (i >= move_count) {
-      i32 next = STAGE_NONE;
-      if (stage == STAGE_CAPTURES || stage == STAGE_KILLER1 || stage == STAGE_KILLER2) next = nextStage(stage);
-      if (next == STAGE_NONE && stage != STAGE_DEFERRED && deferredIndex >= 0) {
-        move_count = captureEnd;
-        i = deferredIndex;
-        stageStart = deferredIndex;
-        next = STAGE_DEFERRED;
-      }
-      stage = next;
-      if (stage != STAGE_DEFERRED) stageStart = i;
-      continue;
-    }
-
-    if (stage != STAGE_KILLER1 && stage != STAGE_KILLER2) PickBestMove(i, move_count);
-    const u32 move = move_list[i].move;
-    const i32 score = move_list[i].score;
-    if (move == hashMove || (stage == STAGE_QUIET && (move == killer1 || move == killer2))) {
-      i++;
-      continue;
-    }
-    if (stage == STAGE_CAPTURES && score < 0) {
-      // Losing captures wait until the killers and quiet moves are done.
-      deferredIndex = i;
-      captureEnd = move_count;
-      const i32 next = nextStage(STAGE_CAPTURES);
-      if (next == STAGE_NONE) {
-        stage = STAGE_DEFERRED;
-        stageStart = i;
-      } else {
-        stage = next;
-        i = captureEnd;
-        stageStart = captureEnd;
-      }
-      continue;
-    }
-
+  i32 score = 0;
+  while (const u32 move = NextStagedMove(&stager, &score)) {
+    const i32 stage = stager.stage;
     i32 deferredExt = 0;
     i32 ext = ComputeExtension(extAllowed, 0, depth, move == singleReply ? 1 : 0, move, score, nodeType == 0 ? 1 : 0,
                                &deferredExt, threatened, alpha - eval);
@@ -517,21 +524,18 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
     const bool capOrPromo = MoveCaptured(move) != PIECE_NONE || MovePromotion(move) != PIECE_NONE;
     i32 drawishStep = 0;
     if (drawish && !capOrPromo) {
-      ext -= 8;
+      ext -= DRAWISH_STEP;
       drawishStep = 1;
     }
 
     if (MovePiece(move) == KING ? IsSquareAttacked(o, MoveTo(move)) != 0
-                                : (!IsEnPassantMove(move) && MoveBreaksPin(move) != 0)) {
-      i++;
+                                : (!IsEnPassantMove(move) && MoveBreaksPin(move) != 0))
       continue;
-    }
 
-    const i32 flagsHere = search_stack[ply].Flags;
-    if (futile && flagsHere == 0 && capOrPromo && depth <= 8 && nodeType != 0) {
+    const i32 flagsHere = here.Flags;
+    if (futile && flagsHere == 0 && capOrPromo && depth <= CAPTURE_FUTILITY_DEPTH && nodeType != 0) {
       if (CaptureIsFutile(move, alpha, eval, board.PieceMaterial[o])) {
         movesTried++;
-        i++;
         continue;
       }
     }
@@ -547,25 +551,18 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
         scale = stage == STAGE_KILLER1 ? w.futility_killer1_scale : w.futility_killer2_scale;
       }
       const i32 T = (margin * scale >> 8) + (w.futility_history_scale * h >> 8);
-      LoadMaterialInfo();
-      const i32 ph = thread_eval_info.current_phase;
-      const i32 piece = MovePiece(move), from = MoveFrom(move), to = MoveTo(move);
-      i32 dPst = ((pst_endgame[PstIndex(piece, s, to)] - pst_endgame[PstIndex(piece, s, from)]) * ph +
-                  (pst_opening[PstIndex(piece, s, to)] - pst_opening[PstIndex(piece, s, from)]) * (256 - ph)) >>
-                 8;
+      i32 dPst = PstMoveGain(MovePiece(move), PIECE_NONE, s, MoveFrom(move), MoveTo(move));
       if (dPst < 0) dPst = lossScale * dPst >> 8;
       if (eval + T + dPst < best) {
         movesTried++;
-        i++;
         continue;
       }
     }
 
-    make_move(move, movesMade == 0 ? 1 : 0);
+    MakeSearchMove(move, movesMade == 0 ? 1 : 0);
     movesMade++;
     if (!inCheck && IsEnPassantMove(move) && IsSquareAttacked(o, board.KingSq[s])) {
-      unmake_move();
-      i++;
+      UnmakeSearchMove();
       continue;
     }
     movesTried++;
@@ -574,23 +571,16 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       reductionCount++;
       if (reductionCount > 1) {
         const i32 ce = -EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
-        const i32 red =
-            LateMoveReduction(reductionCount, nodeType, search_stack[ply].Flags & FLAG_CHECK, best, eval, ce);
+        const i32 red = LateMoveReduction(reductionCount, nodeType, here.Flags & FLAG_CHECK, best, eval, ce);
         if (red > 0) {
-          search_stack[ply].Flags |= FLAG_REDUCED;
+          here.Flags |= FLAG_REDUCED;
           const i32 rd = depth + ext - red;
-          ply++;
           const i32 v = rd >= 4 ? -Search(-best - 1, -best, rd, 1, reducedChildType)
                                 : -Quiesce(-best - 1, -best, 0, reducedChildType);
-          ply--;
-          search_stack[ply].Flags &= ~FLAG_REDUCED;
-          if (stop_search) {
-            unmake_move();
-            return 0;
-          }
-          if (v <= best) {
-            unmake_move();
-            i++;
+          here.Flags &= ~FLAG_REDUCED;
+          if (stop_search || v <= best) {
+            UnmakeSearchMove();
+            if (stop_search) return 0;
             continue;
           }
         }
@@ -599,53 +589,52 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
 
     const i32 nd = depth + ext;
     const i32 childType = movesMade > 1 ? -1 : -nodeType;
-    ply++;
     i32 v = nd >= 4 ? -Search(-scout, -best, nd, 1, childType) : -Quiesce(-scout, -best, 0, childType);
-    if (MoveCaptured(move) != PIECE_NONE && !inCheck && search_stack[ply].InCheck == 0 && score < 100000)
+    if (MoveCaptured(move) != PIECE_NONE && !inCheck && search_stack[ply].InCheck == 0 &&
+        score < CAPTURE_STAT_SCORE_LIMIT)
       UpdateCaptureStatistics(move, s, v > best ? 1 : 0, hash_generation);
     if (stop_search) {
-      ply--;
-      unmake_move();
+      UnmakeSearchMove();
       return 0;
     }
     if (v > best) {
       if (deferredExt != 0 || drawishStep) {
-        const i32 nd2 = nd + deferredExt + (drawishStep ? 8 : 0);
+        const i32 nd2 = nd + deferredExt + (drawishStep ? DRAWISH_STEP : 0);
         const i32 type = nodeType != 0 ? 1 : 0;
         v = nd2 >= 4 ? -Search(-beta, -best, nd2, 1, type) : -Quiesce(-beta, -best, 0, type);
       } else if (v < beta && scout < beta) {
         v = nd >= 4 ? -Search(-beta, -v, nd, 1, 0) : -Quiesce(-beta, -v, 0, 0);
       }
     }
-    ply--;
-    unmake_move();
+    UnmakeSearchMove();
     if (stop_search) return 0;
 
     if (v <= best) {
       scout = best + 1;
-    } else {
-      bestMove = move;
-      if (v >= beta) {
-        if (quiet) {
-          const bool malus = stage == STAGE_QUIET && i > stageStart;
-          RecordQuietCutoff(move, inCheck, selector, depth, malus ? stageStart : 0, malus ? i : 0);
-        }
-        StoreHash(depth, move, v, HASH_LOWER, threat, storeFlags);
-        search_stack[ply].BestMove = move;
-        move_count = listStart;
-        return v;
-      }
-      best = v;
-      scout = best + 1;
+      continue;
     }
-    i++;
+    bestMove = move;
+    if (v >= beta) {
+      if (quiet) {
+        // History malus for the quiet moves listed before this one.
+        const bool malus = stage == STAGE_QUIET && stager.index > stager.stageStart;
+        RecordQuietCutoff(move, inCheck, selector, depth, malus ? stager.stageStart : 0, malus ? stager.index : 0);
+      }
+      StoreHash(depth, move, v, HASH_LOWER, threat, NoCaptureFlag(stager));
+      here.BestMove = move;
+      move_count = listStart;
+      return v;
+    }
+    best = v;
+    scout = best + 1;
   }
 
   move_count = listStart;
+  const u16 storeFlags = NoCaptureFlag(stager);
   if (movesTried == 0 && !futile && !goodOnly) return 0;  // no legal move: stalemate
 
   if (best > alpha) {
-    search_stack[ply].BestMove = bestMove;
+    here.BestMove = bestMove;
     StoreHash(depth, bestMove, best, HASH_EXACT, threat, storeFlags);
   } else {
     StoreHash(depth, bestMove, best, HASH_UPPER, threat, storeFlags);

@@ -2,7 +2,9 @@
 // a move, the singular test of the hash move, and the quick gain estimate of a
 // capture or promotion.
 #pragma once
+#include "board/makemove.h"
 #include "board/types.h"
+#include "search/tables.h"
 
 // Deepest ply a node may be searched at. A node beyond it is not searched: it
 // returns its static score at once, so that search_stack (196 entries, one
@@ -51,6 +53,21 @@ i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector);
 // Quick estimate of what a capture or promotion gains for the side to move.
 i32 EstimateMoveGain(u32 move);
 
+// Piece-square gain for side of `moved` going from `from` to `to` and of the
+// `captured` man's entry on `to` (PIECE_NONE adds nothing), blended by the
+// game phase.
+i32 PstMoveGain(i32 moved, i32 captured, i32 side, i32 from, i32 to);
+
+// A move of the search: the board move and the ply go together.
+inline void MakeSearchMove(u32 move, i32 save) {
+  make_move(move, save);
+  ply++;
+}
+inline void UnmakeSearchMove() {
+  ply--;
+  unmake_move();
+}
+
 // Capture futility: how far below alpha the score with the capture's gain must
 // stay for the capture to be skipped, by the size of the gain; a small gain is
 // skipped only when the opponent keeps FUTILE_OPPONENT_UNITS of pieces or the
@@ -92,8 +109,6 @@ inline bool IsQuietMove(u32 move) {
 // Tables of the extension and gain rules, by piece type or rank.
 extern const u8 recapture_class[8];
 extern const i32 passer_push_gain[8];
-extern const i32 signature_step_white[8];
-extern const i32 signature_step_black[8];
 
 // Weights of the quiescence quiet-check test.
 extern const i32 qcheck_attacker_bonus[5];

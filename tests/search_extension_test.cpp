@@ -113,7 +113,7 @@ TEST_F(SearchGain, EstimatesOfCapturesAndQueenMoves) {
   const i32 I = thread_board.MaterialIndex;
   ASSERT_NE(I, MATERIAL_INDEX_NONE);
   const i32 expected =
-      100 - material_table[I].Value + material_table[I - signature_step_white[PAWN]].Value + 25 + passer_push_gain[5];
+      100 - material_table[I].Value + material_table[I - material_digit_weight[PAWN][WHITE]].Value + 25 + passer_push_gain[5];
   EXPECT_EQ(EstimateMoveGain(MoveFromText("d4e3")), expected);
 }
 
