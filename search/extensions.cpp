@@ -132,7 +132,7 @@ i32 ComputeExtension(i32 extAllowed, i32 threat, i32 depth, i32 singleReply, u32
 i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector) {
   const i32 savedCount = move_count;
   const i32 savedInCheck = search_stack[ply + 1].InCheck;
-  if (move_count + MOVE_LIST_NODE_RESERVE > SAVED_ROOT_START) return 0;  // no room: treat as not singular
+  if (!MoveListHasRoom()) return 0;  // no room: treat as not singular
   excluded_search = 1;
   const i32 s = thread_board.SideToMove, o = ChangeSide(s);
   const i32 inCheck = search_stack[ply].InCheck;

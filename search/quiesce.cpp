@@ -51,11 +51,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
   // The same poll as the node search: a long capture or check sequence must
   // not run past the clock or ignore "stop".
   if ((--poll_countdown < 0 || InputArrived()) && PollMustStop()) return 0;
-  // Capacity guard: no deeper than the stack and the history allow, and
-  // never into the saved root list of move_list.
-  if (ply >= SEARCH_PLY_LIMIT || game_ply + 1 >= GAME_HISTORY_SIZE ||
-      move_count + MOVE_LIST_NODE_RESERVE > SAVED_ROOT_START)
-    return EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
+  if (!NodeFitsCapacity()) return EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
   search_stack[ply].BestMove = 0;
   if (ply > sel_depth) sel_depth = ply;
 

@@ -176,16 +176,36 @@ i32 FutilityMargin(i32 depth, i32 ownUnits, i32 otherUnits) {
          (w.futility_material_scale[d] * w.futility_own_material[ownUnits] >> 8);
 }
 
+namespace {
+// Late-move reduction figures. A move that improves the static score by
+// REDUCTION_GAIN_LIMIT is not reduced. The base is the move's count plus an
+// offset by node type, lowered for a check outside cut nodes and by the
+// weight of the gap to the best score (in steps of REDUCTION_GAP_STEP, at most
+// REDUCTION_GAP_STEPS either way); the base then picks the reduction.
+constexpr i32 REDUCTION_GAIN_LIMIT = 100;
+constexpr i32 REDUCTION_OFFSET_ALL = -13;  // nodeType -1
+constexpr i32 REDUCTION_OFFSET_PV = -33;   // nodeType 0
+constexpr i32 REDUCTION_OFFSET_CUT = 7;    // nodeType 1
+constexpr i32 REDUCTION_CHECK = 9;
+constexpr i32 REDUCTION_GAP_STEP = 25;
+constexpr i32 REDUCTION_GAP_STEPS = 20;
+constexpr i32 REDUCTION_NONE_BELOW = -34;       // base at or below: no reduction
+constexpr i32 REDUCTION_ONE_PLY_BELOW = -3;     // at or below (or count 2): one ply
+constexpr i32 REDUCTION_TWO_PLIES_BELOW = 25;   // at or below (or count up to 4): two plies
+constexpr i32 REDUCTION_FOUR_PLIES_ABOVE = 42;  // above: four plies, else three
+}  // namespace
+
 i32 LateMoveReduction(i32 count, i32 nodeType, i32 givesCheck, i32 best, i32 eval, i32 childEval) {
-  if (count <= 1 || childEval - eval >= 100) return 0;
-  i32 base = nodeType == -1 ? count - 13 : nodeType == 0 ? count - 33 : count + 7;
-  if (givesCheck && nodeType != 1) base -= 9;
-  const i32 k = Max(-20, Min(20, (best - childEval) / 25));
+  if (count <= 1 || childEval - eval >= REDUCTION_GAIN_LIMIT) return 0;
+  const i32 offset = nodeType == -1 ? REDUCTION_OFFSET_ALL : nodeType == 0 ? REDUCTION_OFFSET_PV : REDUCTION_OFFSET_CUT;
+  i32 base = count + offset;
+  if (givesCheck && nodeType != 1) base -= REDUCTION_CHECK;
+  const i32 k = Max(-REDUCTION_GAP_STEPS, Min(REDUCTION_GAP_STEPS, (best - childEval) / REDUCTION_GAP_STEP));
   base -= eval_weights.reduction_eval_adjust[k + REDUCTION_EVAL_ADJUST_OFFSET];
-  if (base <= -34) return 0;
-  if (base <= -3 || count <= 2) return 4;
-  if (base <= 25 || count <= 4) return 8;
-  return base > 42 ? 16 : 12;
+  if (base <= REDUCTION_NONE_BELOW) return 0;
+  if (base <= REDUCTION_ONE_PLY_BELOW || count <= 2) return 1 * ONE_PLY;
+  if (base <= REDUCTION_TWO_PLIES_BELOW || count <= 4) return 2 * ONE_PLY;
+  return base > REDUCTION_FOUR_PLIES_ABOVE ? 4 * ONE_PLY : 3 * ONE_PLY;
 }
 
 namespace {
@@ -339,11 +359,7 @@ u32 FindMoveToStartWith(i32 alpha, i32 beta, i32 depth, i32 eval, i32 nodeType) 
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   if (stop_search) return 0;
   nodes++;
-  // Capacity guard: the stack (with the child's InCheck entry), the game
-  // history and the move list below the saved root list are never overrun.
-  if (ply >= SEARCH_PLY_LIMIT || game_ply + 1 >= GAME_HISTORY_SIZE ||
-      move_count + MOVE_LIST_NODE_RESERVE > SAVED_ROOT_START)
-    return EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
+  if (!NodeFitsCapacity()) return EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
   SearchStackEntry& here = search_stack[ply];
   here.BestMove = 0;
 

@@ -3,6 +3,7 @@
 // capture or promotion.
 #pragma once
 #include "board/makemove.h"
+#include "board/movelist.h"
 #include "board/types.h"
 #include "search/tables.h"
 
@@ -16,6 +17,15 @@ inline constexpr i32 SEARCH_PLY_LIMIT = 190;
 // killers come on top); a node that finds less room returns its static score
 // instead of generating.
 inline constexpr i32 MOVE_LIST_NODE_RESERVE = 320;
+
+// Whether move_list has room below the saved root list for one more node's moves.
+inline bool MoveListHasRoom() { return move_count + MOVE_LIST_NODE_RESERVE <= SAVED_ROOT_START; }
+// Capacity guard of both searches: a node may be searched at this ply without
+// overrunning search_stack (with the child's InCheck entry), game_history or
+// move_list.
+inline bool NodeFitsCapacity() {
+  return ply < SEARCH_PLY_LIMIT && game_ply + 1 < GAME_HISTORY_SIZE && MoveListHasRoom();
+}
 
 // Alpha-beta search of the position on the board at ply `ply`, depth in
 // quarter plies (at least 4). nodeType 0: principal-variation node, 1 or -1:

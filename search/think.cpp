@@ -131,7 +131,8 @@ static void RecordEngineMove(i32 score, i32 singleMove) {
 void PrintBestMove(u32 best, i32 withPonder) {
   char text[8];
   std::printf("bestmove %s", MoveToText(text, best));
-  if (withPonder && ponder_move != 0 && IsLegalMove(ponder_move)) std::printf(" ponder %s", MoveToText(text, ponder_move));
+  if (withPonder && ponder_move != 0 && IsLegalMove(ponder_move))
+    std::printf(" ponder %s", MoveToText(text, ponder_move));
   std::printf("\n");
   std::fflush(stdout);
 }
