@@ -153,6 +153,138 @@ bool TablebaseProbeWorthwhile(i32 alpha, i32 beta) {
   return true;
 }
 
+// Endings: both sides below ENDING_UNITS of pieces. Neither side able to win
+// with less than NO_WIN_DRAW_MATERIAL on the board is a draw; a pawnless
+// ending of equal pieces up to EQUAL_PAWNLESS_UNITS is searched at most
+// EQUAL_PAWNLESS_DEPTH deep; a side that cannot win with fewer than
+// NO_WIN_UNITS scores at most a draw unless the other king is cornered.
+constexpr i32 ENDING_UNITS = 11;
+constexpr i32 NO_WIN_DRAW_MATERIAL = 600;
+constexpr i32 EQUAL_PAWNLESS_UNITS = 9;
+constexpr i32 EQUAL_PAWNLESS_DEPTH = 8;
+constexpr i32 NO_WIN_UNITS = 6;
+// A drawish ending: a side that cannot win, a pawnless one with a side below
+// DRAWISH_PAWNLESS_UNITS, or pieces more than DRAWISH_UNIT_GAP apart.
+constexpr i32 DRAWISH_PAWNLESS_UNITS = 9;
+constexpr i32 DRAWISH_UNIT_GAP = 6;
+// The tablebases are probed at any depth on the first two plies, from
+// TABLEBASE_ALWAYS_DEPTH on, and elsewhere when worthwhile.
+constexpr i32 TABLEBASE_ALWAYS_DEPTH = 16;
+// Position learning answers deeper than LEARN_MIN_DEPTH, for the root side,
+// before game ply LEARN_MAX_GAME_PLY, with more than LEARN_MIN_UNITS of pieces
+// on each side and the fifty-move count below LEARN_MAX_FIFTY.
+constexpr i32 LEARN_MIN_DEPTH = 24;
+constexpr i32 LEARN_MAX_GAME_PLY = 120;
+constexpr i32 LEARN_MIN_UNITS = 14;
+constexpr i32 LEARN_MAX_FIFTY = 70;
+
+bool IsEnding() {
+  return thread_board.PieceMaterial[WHITE] < ENDING_UNITS && thread_board.PieceMaterial[BLACK] < ENDING_UNITS;
+}
+
+// The material table's verdict: colour cannot win with its material.
+i32 CannotWin(i32 colour) {
+  const MaterialEntry& entry = material_table[thread_board.MaterialIndex];
+  return (colour == WHITE ? entry.FlagsWhite : entry.FlagsBlack) & MATERIAL_FLAG_NO_WIN;
+}
+
+bool NoPawns() { return BoardPawns(WHITE) + BoardPawns(BLACK) == 0; }
+
+// Exits of an ending by material alone: true with the score in *v. May cap
+// *depth.
+bool EndingMaterialExit(i32 alpha, i32 beta, i32* depth, i32* v) {
+  if (!IsEnding()) return false;
+  const ThreadBoard& b = thread_board;
+  const i32 s = b.SideToMove, o = ChangeSide(s);
+  const i32* P = b.PieceMaterial;
+  if (CannotWin(WHITE) && CannotWin(BLACK) && b.Material[WHITE] + b.Material[BLACK] < NO_WIN_DRAW_MATERIAL) {
+    *v = 0;
+    return true;
+  }
+  if (*depth > EQUAL_PAWNLESS_DEPTH && P[WHITE] == P[BLACK] && P[WHITE] <= EQUAL_PAWNLESS_UNITS && NoPawns())
+    *depth = EQUAL_PAWNLESS_DEPTH;
+  if (CannotWin(s) && P[s] < NO_WIN_UNITS && alpha >= 0 && !CorneredWithoutFlight(o)) {
+    *v = alpha;
+    return true;
+  }
+  if (CannotWin(o) && P[o] < NO_WIN_UNITS && beta <= 0 && !CorneredWithoutFlight(s)) {
+    *v = 0;
+    return true;
+  }
+  return false;
+}
+
+// An ending that the side ahead may well not win: its quiet moves are
+// searched a step shallower.
+bool IsDrawishEnding() {
+  if (!IsEnding()) return false;
+  const i32 PW = thread_board.PieceMaterial[WHITE], PB = thread_board.PieceMaterial[BLACK];
+  return CannotWin(WHITE) || CannotWin(BLACK) || (NoPawns() && Min(PW, PB) < DRAWISH_PAWNLESS_UNITS) ||
+         PW - PB > DRAWISH_UNIT_GAP || PB - PW > DRAWISH_UNIT_GAP;
+}
+
+// The tablebase value of the position (wins and losses made relative to the
+// root), stored in the table: true with the value in *v.
+bool ProbeTablebasesAt(i32 alpha, i32 beta, i32 depth, i32* v) {
+  const ThreadBoard& b = thread_board;
+  if (egtb_pieces == 0 || egtb_pieces < b.PieceTotal || b.CastlingFlags != 0) return false;
+  if (!(ply <= 1 || depth >= TABLEBASE_ALWAYS_DEPTH || TablebaseProbeWorthwhile(alpha, beta))) return false;
+  if (!ProbeTablebase(ChangeSide(b.SideToMove), v)) return false;
+  if (*v > TABLEBASE_WIN)
+    *v = *v + 1 - ply;
+  else if (*v < -TABLEBASE_WIN)
+    *v = *v + ply;
+  StoreHash(HASH_TABLEBASE_DEPTH, 0, *v, HASH_EXACT, 0, 0);
+  tb_hits++;
+  return true;
+}
+
+// A learned score of the position at least as deep as this node: true with
+// the score in *v.
+bool ProbeLearningAt(i32 depth, i32* v) {
+  const ThreadBoard& b = thread_board;
+  if (depth <= LEARN_MIN_DEPTH || !use_learning_data || b.SideToMove != root_side ||
+      game_ply >= LEARN_MAX_GAME_PLY || b.PieceMaterial[WHITE] <= LEARN_MIN_UNITS ||
+      b.PieceMaterial[BLACK] <= LEARN_MIN_UNITS || b.FiftyCounter >= LEARN_MAX_FIFTY)
+    return false;
+  u32 learnDepth = 0, learnMove = 0, offset = 0;
+  i32 learnScore = 0;
+  FindLearnRecord(LearnKey1(), LearnKey2(), &learnDepth, &learnScore, &learnMove, &offset);
+  if (offset == 0 || u32(depth) > learnDepth) return false;
+  *v = learnScore;
+  return true;
+}
+
+// The only evasion of a node in check whose evasions stand from listStart, or
+// 0. Taking the queen counts only right after a promotion of our own.
+u32 SingleEvasion(i32 listStart) {
+  if (move_count != listStart + 1) return 0;
+  const u32 e = move_list[listStart].move;
+  if (MoveCaptured(e) == QUEEN && !(game_ply > 1 && MovePromotion(game_history[game_ply - 2].Move) != PIECE_NONE))
+    return 0;
+  return e;
+}
+
+// Futility of a quiet move at a shallow node: a share of the margin (by stage)
+// and of the move's history, with its piece-square gain (a loss scaled by
+// lossScale), cannot make up `shortfall`, the best score less the static one.
+bool QuietMoveIsFutile(u32 move, i32 stage, i32 score, i32 selector, i32 margin, i32 lossScale, i32 shortfall) {
+  const EvalWeights& w = eval_weights;
+  const i32 s = thread_board.SideToMove;
+  i32 h, scale;
+  if (stage == STAGE_QUIET) {
+    h = score;
+    scale = w.futility_quiet_scale;
+  } else {
+    h = *HistoryEntry(selector, move, s);
+    scale = stage == STAGE_KILLER1 ? w.futility_killer1_scale : w.futility_killer2_scale;
+  }
+  const i32 allowance = (margin * scale >> 8) + (w.futility_history_scale * h >> 8);
+  i32 pstGain = PstMoveGain(MovePiece(move), PIECE_NONE, s, MoveFrom(move), MoveTo(move));
+  if (pstGain < 0) pstGain = lossScale * pstGain >> 8;
+  return allowance + pstGain < shortfall;
+}
+
 // Ordering memories after a quiet move cut off (not en passant, capture or
 // promotion): history and killers, or the check reply in check.
 void RecordQuietCutoff(u32 move, i32 inCheck, i32 selector, i32 depth, i32 malusFrom, i32 malusTo) {
@@ -379,29 +511,10 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
 
   if ((--poll_countdown < 0 || InputArrived()) && PollMustStop()) return 0;
 
-  // Material exits.
-  const i32 PW = board.PieceMaterial[WHITE], PB = board.PieceMaterial[BLACK];
-  const MaterialEntry& entry = material_table[board.MaterialIndex];
-  const i32 noWin[2] = {entry.FlagsWhite & MATERIAL_FLAG_NO_WIN, entry.FlagsBlack & MATERIAL_FLAG_NO_WIN};
-  const bool noPawns = BoardPawns(WHITE) + BoardPawns(BLACK) == 0;
-  if (PW < 11 && PB < 11) {
-    if (noWin[WHITE] && noWin[BLACK] && board.Material[WHITE] + board.Material[BLACK] < 600) return 0;
-    if (depth > 8 && PW == PB && PW <= 9 && noPawns) depth = 8;
-    const i32* P = board.PieceMaterial;
-    if (noWin[s] && P[s] < 6 && alpha >= 0 && !CorneredWithoutFlight(o)) return alpha;
-    if (noWin[o] && P[o] < 6 && beta <= 0 && !CorneredWithoutFlight(s)) return 0;
-  }
-
+  i32 exitScore = 0;
+  if (EndingMaterialExit(alpha, beta, &depth, &exitScore)) return exitScore;
   if (board.FiftyCounter >= 3 && IsDrawPosition(beta <= 0 ? 1 : 0)) return 0;
-  i32 drawish = 0;
-  if (PW < 11 && PB < 11) {
-    if (noWin[WHITE] || noWin[BLACK])
-      drawish = 1;
-    else if (noPawns && Min(PW, PB) < 9)
-      drawish = 1;
-    else if (PW - PB > 6 || PB - PW > 6)
-      drawish = 1;
-  }
+  const i32 drawish = IsDrawishEnding() ? 1 : 0;
 
   i32 threat = 0;
   u32 hashMove = 0;
@@ -417,27 +530,8 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
                                  !excluded_search && (nodeType == 0 || nodeType == -1);
   const i32 singularScore = hash_probe_score;
 
-  if (egtb_pieces != 0 && egtb_pieces >= board.PieceTotal && board.CastlingFlags == 0 &&
-      (ply <= 1 || depth >= 16 || TablebaseProbeWorthwhile(alpha, beta))) {
-    i32 v;
-    if (ProbeTablebase(o, &v)) {
-      if (v > TABLEBASE_WIN)
-        v = v + 1 - ply;
-      else if (v < -TABLEBASE_WIN)
-        v = v + ply;
-      StoreHash(HASH_TABLEBASE_DEPTH, 0, v, HASH_EXACT, 0, 0);
-      tb_hits++;
-      return v;
-    }
-  }
-
-  if (depth > 24 && use_learning_data && s == root_side && game_ply < 120 && PW > 14 && PB > 14 &&
-      board.FiftyCounter < 70) {
-    u32 learnDepth = 0, learnMove = 0, offset = 0;
-    i32 learnScore = 0;
-    FindLearnRecord(LearnKey1(), LearnKey2(), &learnDepth, &learnScore, &learnMove, &offset);
-    if (offset != 0 && u32(depth) <= learnDepth) return learnScore;
-  }
+  if (ProbeTablebasesAt(alpha, beta, depth, &exitScore)) return exitScore;
+  if (ProbeLearningAt(depth, &exitScore)) return exitScore;
 
   i32 best = alpha;
   i32 scout = beta;
@@ -459,16 +553,8 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   if (inCheck) {
     GenerateEvasions();
     if (move_count == listStart) return ply - INFINITE_SCORE;
-    if (move_count == listStart + 1) {
-      const u32 e = move_list[listStart].move;
-      bool single = true;
-      if (MoveCaptured(e) == QUEEN)
-        single = game_ply > 1 && MovePromotion(game_history[game_ply - 2].Move) != PIECE_NONE;
-      if (single) {
-        singleReply = e;
-        if (hashMove == 0) hashMove = e;
-      }
-    }
+    singleReply = SingleEvasion(listStart);
+    if (hashMove == 0) hashMove = singleReply;
   }
 
   // Mate threat met while the parent searches this node reduced.
@@ -508,7 +594,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   // Pruning set-up.
   i32 futilityOn = 0, futile = 0, goodOnly = 0, margin = 0, lossScale = 0;
   if (nodeType != 0 && !inCheck && depth < FUTILITY_MAX_DEPTH && alpha >= -FUTILITY_MAX_ALPHA &&
-      alpha <= FUTILITY_MAX_ALPHA && PW + PB > 0) {
+      alpha <= FUTILITY_MAX_ALPHA && board.PieceMaterial[WHITE] + board.PieceMaterial[BLACK] > 0) {
     margin = FutilityMargin(depth, board.PieceMaterial[s], board.PieceMaterial[o]);
     futile = eval < alpha - margin ? 1 : 0;
     goodOnly = depth < GOOD_CAPTURES_DEPTH && alpha > eval - GOOD_CAPTURES_GAP ? 1 : 0;
@@ -556,23 +642,10 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       }
     }
 
-    if (futilityOn && quiet && flagsHere == 0) {
-      const EvalWeights& w = eval_weights;
-      i32 h, scale;
-      if (stage == STAGE_QUIET) {
-        h = score;
-        scale = w.futility_quiet_scale;
-      } else {
-        h = *HistoryEntry(selector, move, s);
-        scale = stage == STAGE_KILLER1 ? w.futility_killer1_scale : w.futility_killer2_scale;
-      }
-      const i32 T = (margin * scale >> 8) + (w.futility_history_scale * h >> 8);
-      i32 dPst = PstMoveGain(MovePiece(move), PIECE_NONE, s, MoveFrom(move), MoveTo(move));
-      if (dPst < 0) dPst = lossScale * dPst >> 8;
-      if (eval + T + dPst < best) {
-        movesTried++;
-        continue;
-      }
+    if (futilityOn && quiet && flagsHere == 0 &&
+        QuietMoveIsFutile(move, stage, score, selector, margin, lossScale, best - eval)) {
+      movesTried++;
+      continue;
     }
 
     MakeSearchMove(move, movesMade == 0 ? 1 : 0);
