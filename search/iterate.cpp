@@ -76,7 +76,7 @@ static void Report(i32 bound) {
 }
 
 i32 MakeRootMove(i32 i, i32 d) {
-  make_move(move_list[i].move, 1);
+  MakeSearchMove(move_list[i].move, 1);
   search_stack[1].InCheck = root_checks[i];
   search_stack[0].Flags = root_checks[i] ? 1 : 0;
   return d * 4 + 2 + (root_checks[i] ? 4 : 0);
@@ -198,7 +198,7 @@ static bool RootPass(i32 d, i32 delta, i32 failLows, i32* repeat, i32* nextDelta
     const i32 depth = MakeRootMove(i, d);
     const bool completed = i == 0 ? SearchFirstMove(d, depth, delta, failLows, repeat, nextDelta)
                                   : SearchOtherMove(i, d, depth, &best);
-    unmake_move();
+    UnmakeSearchMove();
     if (!completed) return false;
     if (i == 0) {
       best = root_scores[0];
@@ -279,7 +279,6 @@ i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
     moves_out_of_book++;
     return 0;
   }
-  ply = 1;
 
   for (i32 d = startDepth; d < maxDepth; d++) {
     iteration_depth = d;
@@ -305,9 +304,7 @@ i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
     }
     if (stopped || stop_search) break;
 
-    ply = 0;
     StoreHash(d * 4 + 6, move_list[0].move, root_scores[0], root_score_bound, 0, 0);
-    ply = 1;
     const i32 s = root_scores[0];
     if (mate_in == 0 && (s > 32701 - d || s < -(32701 - d))) {
       WaitWhilePondering();

@@ -49,8 +49,8 @@ i32 SearchRootReply(i32 alpha, i32 beta, i32 depth);
 // counts, the root side and ply, the poll and info countdowns, an empty list.
 void StartSearchCounters(i32 maxDepth);
 
-// Root move i is made with its check flags (ply 1); returns its depth in
-// quarter plies for iteration d.
+// Root move i is made with its check flags (ply 0 to 1; UnmakeSearchMove
+// takes it back); returns its depth in quarter plies for iteration d.
 i32 MakeRootMove(i32 i, i32 d);
 
 // The book move as played: a pawn move to the last rank becomes a queen

@@ -8,6 +8,7 @@
 #include "search/iterate.h"
 #include "search/output.h"
 #include "search/root.h"
+#include "search/search.h"
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/tt.h"
@@ -64,7 +65,6 @@ i32 SearchMultiPv(i32 maxDepth) {
   root_move_count = move_count;
   if (move_count < 2 && !(search_moves_count == 1 && move_count == 1)) return 0;
 
-  ply = 1;
   if (maxDepth <= 1) return 0;
   i32 d = 1;
   iteration_depth = d;
@@ -79,7 +79,7 @@ i32 SearchMultiPv(i32 maxDepth) {
       past_first_root_move = 0;
       const i32 depth = MakeRootMove(i, d);
       const bool completed = SearchRootMove(i, depth, &worst);
-      unmake_move();
+      UnmakeSearchMove();
       if (!completed) return 0;
       BubbleUp(i);
       PrintUciMultiPv(i, BOUND_EXACT);
