@@ -25,8 +25,13 @@ extern MaterialEntry material_table[MATERIAL_TABLE_SIZE];
 // Signature of the given counts (Q, R, B, N 0..2; P 0..8).
 inline constexpr i32 MaterialSignature(i32 wq, i32 bq, i32 wr, i32 br, i32 wb, i32 bb, i32 wn, i32 bn, i32 wp,
                                        i32 bp) {
-  return wq + 3 * bq + 9 * wr + 27 * br + 81 * wb + 243 * bb + 729 * wn + 2187 * bn + 6561 * wp + 59049 * bp;
+  const auto& w = material_digit_weight;
+  return wq * w[QUEEN][WHITE] + bq * w[QUEEN][BLACK] + wr * w[ROOK][WHITE] + br * w[ROOK][BLACK] +
+         wb * w[BISHOP][WHITE] + bb * w[BISHOP][BLACK] + wn * w[KNIGHT][WHITE] + bn * w[KNIGHT][BLACK] +
+         wp * w[PAWN][WHITE] + bp * w[PAWN][BLACK];
 }
+static_assert(MaterialSignature(1, 1, 1, 1, 1, 1, 1, 1, 1, 1) == 1 + 3 + 9 + 27 + 81 + 243 + 729 + 2187 + 6561 + 59049);
+static_assert(MaterialSignature(2, 2, 2, 2, 2, 2, 2, 2, 8, 8) == MATERIAL_INDEX_NONE - 1);
 
 // Rebuilds the working tables of eval_weights, then the whole material table
 // from the weights and the scratch arrays of the load (eval/values_file.h).

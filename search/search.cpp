@@ -387,6 +387,11 @@ constexpr i32 REDUCTION_MIN_DEPTH = 8;
 // A move that draws the game nearer is searched DRAWISH_STEP shallower, and
 // at full depth again when it raises the best score.
 constexpr i32 DRAWISH_STEP = 8;
+// The history table of a node: the second one while alpha is at most this
+// far above the static score.
+constexpr i32 HISTORY_SELECTOR_MARGIN = 100;
+// Ordering score the hash move counts with in the extension rules: safe.
+constexpr i32 HASH_MOVE_ORDER_SCORE = 32700;
 // Ordering scores from this on mark moves that are not real captures.
 constexpr i32 CAPTURE_STAT_SCORE_LIMIT = 100000;
 
@@ -537,7 +542,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   i32 scout = beta;
   const i32 eval = EvaluateLazy(-INFINITE_SCORE, INFINITE_SCORE);
   const u64 threatened[2] = {thread_eval_info.threatened[WHITE], thread_eval_info.threatened[BLACK]};
-  const i32 selector = alpha <= eval + 100 ? 1 : 0;
+  const i32 selector = alpha <= eval + HISTORY_SELECTOR_MARGIN ? 1 : 0;
 
   if (NullMoveAllowed(alpha, beta, depth, eval, nullAllowed, nodeType, inCheck)) {
     const i32 result = TryNullMove(beta, depth, eval, &threat);
@@ -568,7 +573,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   u32 bestMove = 0;
   if (hashMove != 0) {
     i32 deferredUnused = 0;
-    i32 ext = ComputeExtension(extAllowed, threat, depth, hashMove == singleReply ? 1 : 0, hashMove, 32700,
+    i32 ext = ComputeExtension(extAllowed, threat, depth, hashMove == singleReply ? 1 : 0, hashMove, HASH_MOVE_ORDER_SCORE,
                                alpha + 1 < beta ? 1 : 0, &deferredUnused, threatened, alpha - eval);
     if (singularCandidate && ext < 0 &&
         IsMoveSingular(singularScore - depth / 2 - SINGULAR_MARGIN, depth, hashMove, selector))
