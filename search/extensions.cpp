@@ -158,7 +158,7 @@ i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector) {
       continue;
     }
     search_stack[ply].InCheck = IsSquareAttacked(s, thread_board.KingSq[o]) ? 1 : 0;
-    const i32 v = ed >= 4 ? -Search(-bound, -bound + 1, ed, 1, -1) : -Quiesce(-bound, -bound + 1, 0, -1);
+    const i32 v = -SearchChild(-bound, -bound + 1, ed, -1);
     UnmakeSearchMove();
     if (v >= bound || stop_search) {
       result = 0;

@@ -450,7 +450,7 @@ i32 TryNullMove(i32 beta, i32 depth, i32 eval, i32* threat) {
   i32 v;
   i32 d = nullDepth % 4;
   do {
-    v = d >= 4 ? -Search(-beta, -beta + 1, d, 0, -1) : -Quiesce(-beta, -beta + 1, 0, -1);
+    v = -SearchChild(-beta, -beta + 1, d, -1, 0);
     if (stop_search || v < beta) break;
     d += 4;
   } while (d <= nullDepth);
@@ -580,7 +580,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       ext = Min(ext + (extAllowed ? 4 : 2), 0);
     const i32 nd = depth + ext;
     MakeSearchMove(hashMove, 1);
-    const i32 v = nd >= 4 ? -Search(-scout, -best, nd, 1, -nodeType) : -Quiesce(-scout, -best, 0, -nodeType);
+    const i32 v = -SearchChild(-scout, -best, nd, -nodeType);
     UnmakeSearchMove();
     if (stop_search) return 0;
     if (v >= scout) {
@@ -669,8 +669,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
         if (red > 0) {
           here.Flags |= FLAG_REDUCED;
           const i32 rd = depth + ext - red;
-          const i32 v = rd >= 4 ? -Search(-best - 1, -best, rd, 1, reducedChildType)
-                                : -Quiesce(-best - 1, -best, 0, reducedChildType);
+          const i32 v = -SearchChild(-best - 1, -best, rd, reducedChildType);
           here.Flags &= ~FLAG_REDUCED;
           if (stop_search || v <= best) {
             UnmakeSearchMove();
@@ -683,7 +682,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
 
     const i32 nd = depth + ext;
     const i32 childType = movesMade > 1 ? -1 : -nodeType;
-    i32 v = nd >= 4 ? -Search(-scout, -best, nd, 1, childType) : -Quiesce(-scout, -best, 0, childType);
+    i32 v = -SearchChild(-scout, -best, nd, childType);
     if (MoveCaptured(move) != PIECE_NONE && !inCheck && search_stack[ply].InCheck == 0 &&
         score < CAPTURE_STAT_SCORE_LIMIT)
       UpdateCaptureStatistics(move, s, v > best ? 1 : 0, hash_generation);
@@ -695,9 +694,9 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
       if (deferredExt != 0 || drawishStep) {
         const i32 nd2 = nd + deferredExt + (drawishStep ? DRAWISH_STEP : 0);
         const i32 type = nodeType != 0 ? 1 : 0;
-        v = nd2 >= 4 ? -Search(-beta, -best, nd2, 1, type) : -Quiesce(-beta, -best, 0, type);
+        v = -SearchChild(-beta, -best, nd2, type);
       } else if (v < beta && scout < beta) {
-        v = nd >= 4 ? -Search(-beta, -v, nd, 1, 0) : -Quiesce(-beta, -v, 0, 0);
+        v = -SearchChild(-beta, -v, nd, 0);
       }
     }
     UnmakeSearchMove();

@@ -32,14 +32,21 @@ inline bool NodeFitsCapacity() {
 // null-window node. Result 0 without meaning once stop_search is set.
 i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType);
 
+// Quiescence search (fail-soft). qdepth budgets the quiet checks only; 0 from
+// the main search.
+i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType);
+
+// Search of the position after a move, from the mover's opponent's view: the
+// node search from a ply of depth on, the quiescence search below it.
+inline i32 SearchChild(i32 alpha, i32 beta, i32 depth, i32 nodeType, i32 nullAllowed = 1) {
+  return depth >= ONE_PLY ? Search(alpha, beta, depth, nullAllowed, nodeType) : Quiesce(alpha, beta, 0, nodeType);
+}
+
 // Periodic poll of both searches, due when poll_countdown runs out (or input
 // has arrived): input, node limit, ponder-move cap, UCI progress and the clock
 // of the timed search. True when the search must stop (stop_search is set).
 bool PollMustStop();
 
-// Quiescence search (fail-soft). qdepth budgets the quiet checks only; 0 from
-// the main search.
-i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType);
 
 // Depth change of move (quarter plies, -4 the ordinary step) from the node at
 // `ply`; writes the ply's flags and the next ply's InCheck. *deferred receives
