@@ -143,12 +143,11 @@ i32 IsMoveSingular(i32 bound, i32 depth, u32 excluded, i32 selector) {
   // The node's stages without the losing captures and with the first quiet
   // moves only.
   MoveStager stager;
-  StagerSetup setup;
-  setup.skipMove = excluded;
-  setup.selector = selector;
-  setup.losingCaptures = LOSING_CAPTURES_DROPPED;
-  setup.quietLimit = SINGULAR_QUIET_LIMIT;
-  InitStager(&stager, inCheck, setup);
+  InitStager(&stager, inCheck,
+             {.skipMove = excluded,
+              .selector = selector,
+              .losingCaptures = LOSING_CAPTURES_DROPPED,
+              .quietLimit = SINGULAR_QUIET_LIMIT});
   i32 score = 0;
   while (const u32 move = NextStagedMove(&stager, &score)) {
     MakeSearchMove(move, made == 0 ? 1 : 0);

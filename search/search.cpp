@@ -609,13 +609,12 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
 
   // A futile node looks only at the good captures and the quiet checks.
   MoveStager stager;
-  StagerSetup setup;
-  setup.skipMove = hashMove;
-  setup.selector = selector;
-  setup.goodCapturesOnly = goodOnly;
-  setup.quietChecksOnly = futile;
-  setup.evasionsFrom = listStart;
-  InitStager(&stager, inCheck, setup);
+  InitStager(&stager, inCheck,
+             {.skipMove = hashMove,
+              .selector = selector,
+              .goodCapturesOnly = goodOnly,
+              .quietChecksOnly = futile,
+              .evasionsFrom = listStart});
 
   const bool reductionsAllowed = depth >= REDUCTION_MIN_DEPTH && ply > 0;
   const i32 reducedChildType = nodeType == 1 ? -1 : 1;
