@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "bench/bench_setup.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/movelist.h"
 #include "board/text.h"
 #include "book/learn_file.h"
-#include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/bitbases.h"

@@ -14,7 +14,6 @@
 #include "board/keys.h"
 #include "board/movelist.h"
 #include "board/text.h"
-#include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/bitbases.h"

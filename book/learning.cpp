@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_open.h"
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/text.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "search/state.h"
 
 LearnPendingEntry learn_pending[LEARN_QUEUE_SIZE];

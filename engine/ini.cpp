@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/file_open.h"
 #include "book/book.h"
 #include "engine/game_state.h"
 #include "engine/input.h"
-#include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
 

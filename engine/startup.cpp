@@ -3,18 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/clock.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/text.h"
 #include "book/book.h"
 #include "book/learning.h"
 #include "engine/dispatch.h"
-#include "engine/newgame.h"
 #include "engine/game_state.h"
 #include "engine/ini.h"
 #include "engine/input.h"
-#include "engine/settings.h"
+#include "engine/newgame.h"
 #include "engine/platform.h"
+#include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/bitbases.h"
 #include "eval/pst.h"

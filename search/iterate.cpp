@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/legal.h"
 #include "board/makemove.h"
@@ -9,7 +10,6 @@
 #include "book/book.h"
 #include "engine/check_input.h"
 #include "engine/input.h"
-#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "search/multipv.h"
 #include "search/output.h"

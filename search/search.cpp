@@ -4,6 +4,8 @@
 // reductions and the cut-off bookkeeping.
 #include "search/search.h"
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "board/attacks.h"
 #include "board/bitboards.h"
 #include "board/board.h"
@@ -18,8 +20,6 @@
 #include "book/learning.h"
 #include "engine/check_input.h"
 #include "engine/input.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "eval/eval_info.h"
 #include "eval/evaluate.h"
 #include "eval/material_table.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/legal.h"
 #include "board/makemove.h"
@@ -11,8 +13,6 @@
 #include "book/book.h"
 #include "book/learning.h"
 #include "engine/newgame.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "eval/material_table.h"
 #include "search/iterate.h"

@@ -1,8 +1,8 @@
 #include "search/tt.h"
 
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/keys.h"
-#include "engine/settings.h"
 #include "search/tables.h"
 
 HashEntry* hash_table;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_open.h"
 #include "engine/console.h"
 #include "engine/input.h"
 #include "engine/platform.h"
