@@ -6,7 +6,6 @@
 #include "search/tables.h"
 
 HashEntry* hash_table;
-u16 hash_generation;
 i32 hash_used;
 
 i32 hash_probe_score;
