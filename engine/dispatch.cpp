@@ -13,7 +13,6 @@
 #include "engine/analyze.h"
 #include "engine/check_input.h"
 #include "engine/console.h"
-#include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/newgame.h"
 #include "engine/numbers.h"
@@ -23,6 +22,7 @@
 #include "engine/tool_commands.h"
 #include "engine/uci.h"
 #include "eval/values_file.h"
+#include "search/game_state.h"
 #include "search/state.h"
 
 static constexpr i32 CS_PER_SECOND = 100;

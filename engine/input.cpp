@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/text.h"
-#include "engine/game_state.h"
 #include "engine/platform.h"
+#include "search/game_state.h"
 
 char input_buffer[INPUT_BUFFER_SIZE];
 char read_chunk[READ_CHUNK_SIZE];

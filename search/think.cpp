@@ -17,6 +17,7 @@
 #include "eval/material_table.h"
 #include "search/iterate.h"
 #include "search/output.h"
+#include "search/position_learning.h"
 #include "search/state.h"
 #include "search/tt.h"
 
