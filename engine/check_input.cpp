@@ -12,6 +12,7 @@
 #include "engine/settings.h"
 #include "engine/startup.h"
 #include "search/game_state.h"
+#include "search/input_hook.h"
 #include "search/iterate.h"
 #include "search/root.h"
 #include "search/state.h"

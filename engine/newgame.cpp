@@ -14,6 +14,7 @@
 #include "engine/uci.h"
 #include "eval/evaluate.h"
 #include "search/game_state.h"
+#include "search/input_hook.h"
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/tt.h"
