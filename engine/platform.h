@@ -2,8 +2,6 @@
 // non-blocking input test and raw reads of standard input. The clocks and the
 // file opener, which every layer uses, are in base/.
 #pragma once
-#include "base/clock.h"
-#include "base/file_open.h"
 #include "board/types.h"
 
 // A closed output pipe must not end the engine (writes then fail quietly),

@@ -11,8 +11,9 @@
 //    uci_mode, fritz_mode (the mode flags and limits the commands set);
 //  - board/last_score.h: last_score, last_score_side;
 //  - eval/evaluate.h: root_side, lazy_eval_lower, lazy_eval_upper;
-//  - search/tables.h: ply, search_stack; board/movelist.h: move_list,
-//    move_count, saved_root_end; search/tt.h: hash_used, hash_generation.
+//  - board/search_stack.h: ply, search_stack; board/movelist.h: move_list,
+//    move_count, saved_root_end; search/tt.h: hash_used;
+//    board/ordering_tables.h: hash_generation.
 #pragma once
 #include "board/last_score.h"
 #include "board/types.h"
