@@ -17,8 +17,8 @@
 #include "eval/evaluate.h"
 #include "eval/shelter.h"
 #include "eval/weights.h"
-#include "tablebases/tablebases.h"
 #include "search/root.h"
+#include "tablebases/tablebases.h"
 
 // Size of the line read at the help pause; longer lines are cut.
 static constexpr i32 HELP_PAUSE_LINE_SIZE = 512;
