@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "bench/bench_setup.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/movelist.h"
 #include "board/text.h"
 #include "book/learn_file.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/bitbases.h"
 #include "eval/material_table.h"

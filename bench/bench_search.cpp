@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "bench/bench_setup.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/movelist.h"
 #include "board/text.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/bitbases.h"
 #include "eval/material_table.h"

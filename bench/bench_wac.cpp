@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "board/bitboards.h"
 #include "board/keys.h"
 #include "board/text.h"
-#include "engine/platform.h"
 #include "tools/pgn.h"
 
 // Extra time granted beyond the move time before "stop" is sent, and after

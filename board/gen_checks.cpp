@@ -4,7 +4,7 @@
 #include "board/bitboards.h"
 #include "board/exchange.h"
 #include "board/movelist.h"
-#include "search/tables.h"
+#include "board/ordering_tables.h"
 
 namespace {
 

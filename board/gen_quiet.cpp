@@ -3,7 +3,7 @@
 #include "board/attacks.h"
 #include "board/bitboards.h"
 #include "board/movelist.h"
-#include "search/tables.h"
+#include "board/ordering_tables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "board/gen_quiet.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
-#include "search/tables.h"
+#include "board/search_stack.h"
 
 // Ply slot of the search stack used while the legal list is built.
 inline constexpr i32 LEGAL_LIST_PLY = 160;

@@ -3,8 +3,7 @@
 #include "board/board.h"
 #include "board/exchange.h"
 #include "board/makemove.h"
-#include "search/tables.h"
-#include "search/tt.h"
+#include "board/ordering_tables.h"
 
 const i32 order_value[8] = {0, 950, 300, 100, 0, 500, 300, 900};
 
@@ -25,13 +24,9 @@ i32 CaptureOrderScore(u32 move) {
   // Losing by the exchange test: order by how often this capture has
   // succeeded in the current search.
   const i32 index = CaptureStatIndex(move, thread_board.SideToMove);
-  const i32 stamp = i32(i16(hash_generation));
+  RefreshCaptureStamp(index, hash_generation);
   i32 rate = 0;
-  if (capture_stamp[index] != stamp) {
-    capture_count[index] = 0;
-    capture_sum[index] = 0;
-    capture_stamp[index] = stamp;
-  } else if (capture_count[index] > 8) {
+  if (capture_count[index] > 8) {
     rate = capture_sum[index] * 256 / capture_count[index];
     if (rate < 0) rate = 0;
     if (rate > 256) rate = 256;  // the search keeps sum <= count; guard the table index anyway

@@ -1,4 +1,4 @@
-// Move-generator counts and the console listings built on the move list.
+// Move-generator counts and the console listing of a part of the move list.
 #pragma once
 #include "board/types.h"
 
@@ -15,5 +15,3 @@ void Perft(i32 depth);
 void PerftCommand(i32 depth);
 // Prints "%s (%d); " for each element of move_list[start .. end - 1], then a line feed.
 void PrintMoveList(i32 start, i32 end);
-// Console "moves": the root list of the position with its ordering scores.
-void MovesCommand();

@@ -1,11 +1,11 @@
 // Choosing the engine's move from the book and listing the book moves.
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/legal.h"
 #include "board/movelist.h"
 #include "book/book.h"
-#include "engine/settings.h"
 
 u32 book_entry_from[256];
 u32 book_entry_to[256];

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include "base/file_open.h"
 
-#include "engine/platform.h"
 
 FILE* OpenBinaryFile(const char* name, const char* mode) {
   char native[4096];

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_open.h"
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/text.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "search/state.h"
 
 LearnPendingEntry learn_pending[LEARN_QUEUE_SIZE];
 i32 learn_pending_count;
@@ -30,8 +29,6 @@ static constexpr i32 LEARN_MIN_ITERATION = 6;
 static constexpr i32 LEARN_MIN_PIECE_MATERIAL = 13;
 static constexpr i32 LEARN_MAX_FIFTY_COUNTER = 70;
 static constexpr i32 LEARN_MAX_GAME_PLY = 100;
-
-static constexpr i32 NEWEST = RECENT_SLOTS - 1;
 
 static bool IsMateScore(i32 score) { return score >= MATE_THRESHOLD || score <= -MATE_THRESHOLD; }
 
@@ -85,25 +82,25 @@ void LogLearning(const char* tag, u32 depth, i32 oldScore, i32 score, const char
 }
 
 // The drop between the engine's last two searches, when it is one to learn.
-static bool IsNewDrop() {
-  if (game_ply <= 2 || recent_book_moves[NEWEST - 1] || recent_book_moves[NEWEST]) return false;
-  const i32 prev = recent_scores[NEWEST - 1], cur = recent_scores[NEWEST];
+static bool IsNewDrop(const LearnResults& r) {
+  if (game_ply <= 2 || r.BookMoves[0] || r.BookMoves[1]) return false;
+  const i32 prev = r.Scores[1], cur = r.Scores[2];
   if (prev <= LEARN_DROP_FROM || cur >= LEARN_DROP_TO || cur - prev >= -LEARN_DROP_MIN) return false;
-  if (iteration_depth <= LEARN_MIN_ITERATION || IsMateScore(cur)) return false;
+  if (r.IterationDepth <= LEARN_MIN_ITERATION || IsMateScore(cur)) return false;
   // Both searches belong to this game line.
-  return thread_board.HashKey == recent_keys[NEWEST] && game_history[game_ply - 2].HashKey == recent_keys[NEWEST - 1];
+  return thread_board.HashKey == r.Keys[1] && game_history[game_ply - 2].HashKey == r.Keys[0];
 }
 
-void LearnAfterSearch() {
+void LearnFromResults(const LearnResults& r) {
   if (learn_file == nullptr) return;
-  if (learn_pending_count > 0 && root_scores[0] < LEARN_CONFIRM_SCORE) {
+  if (learn_pending_count > 0 && r.RootScore < LEARN_CONFIRM_SCORE) {
     FlushLearnEntries();
-  } else if ((recent_scores[NEWEST] > LEARN_RECOVERED_SCORE && recent_scores[NEWEST - 1] > LEARN_RECOVERED_SCORE &&
-              recent_scores[NEWEST - 2] > LEARN_RECOVERED_SCORE) ||
-             book_move_played) {
+  } else if ((r.Scores[2] > LEARN_RECOVERED_SCORE && r.Scores[1] > LEARN_RECOVERED_SCORE &&
+              r.Scores[0] > LEARN_RECOVERED_SCORE) ||
+             r.BookMovePlayed) {
     learn_pending_count = 0;
   }
-  if (!IsNewDrop()) return;
+  if (!IsNewDrop(r)) return;
 
   const u32 m1 = game_history[game_ply - 1].Move;
   const u32 m2 = game_history[game_ply - 2].Move;
@@ -116,12 +113,12 @@ void LearnAfterSearch() {
       b.FiftyCounter < LEARN_MAX_FIFTY_COUNTER && game_ply < LEARN_MAX_GAME_PLY &&
       learn_pending_count < LEARN_QUEUE_SIZE) {
     const u32 nhash1 = LearnKey1(b.HashKey), nhash2 = LearnKey2(b.HashKey);
-    const u32 d = u32(iteration_depth * 4 + 2);
+    const u32 d = u32(r.IterationDepth * 4 + 2);
     u32 depth = 0, move = 0, offset = 0;
     i32 score = 0;
     FindLearnRecord(nhash1, nhash2, &depth, &score, &move, &offset);
     if (offset == 0 || depth < d)
-      QueueLearnEntry(nhash1, nhash2, m3, recent_scores[NEWEST - 1], recent_scores[NEWEST], d);
+      QueueLearnEntry(nhash1, nhash2, m3, r.Scores[1], r.Scores[2], d);
   }
   make_move(m3, 1);
   make_move(m2, 1);

@@ -28,9 +28,20 @@ extern i32 learn_log_lines;  // lines written to learn.log in this run
 inline u32 LearnKey1(u64 hashKey) { return u32(hashKey); }
 inline u32 LearnKey2(u64 hashKey) { return u32(hashKey >> 16); }
 
-// Runs after the engine's move has been played and the result histories
-// shifted; leaves the board and the game history as they were.
-void LearnAfterSearch();
+// The engine's last searches as position learning reads them, oldest first:
+// each entry two plies after the one before, the last one the search just ended.
+struct LearnResults {
+  u64 Keys[2];         // HashKey right after the engine's move
+  i32 Scores[3];       // root score of the search, the engine's view
+  i32 BookMoves[2];    // 1 when the move came from the book
+  i32 IterationDepth;  // last iteration of the search just ended
+  i32 RootScore;       // best root score of that search
+  i32 BookMovePlayed;  // that search returned a book move
+};
+
+// Runs after the engine's move has been played (search/position_learning.h
+// gathers the results); leaves the board and the game history as they were.
+void LearnFromResults(const LearnResults& r);
 
 void QueueLearnEntry(u32 nhash1, u32 nhash2, u32 move, i32 oldScore, i32 score, u32 depth);
 void StoreLearnEntry(i32 i);

@@ -4,14 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock.h"
 #include "board/makemove.h"
 #include "board/text.h"
 #include "engine/analyze.h"
-#include "engine/game_state.h"
 #include "engine/input.h"
-#include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/startup.h"
+#include "search/game_state.h"
+#include "search/input_hook.h"
 #include "search/iterate.h"
 #include "search/root.h"
 #include "search/state.h"

@@ -17,8 +17,8 @@
 #include "eval/evaluate.h"
 #include "eval/shelter.h"
 #include "eval/weights.h"
+#include "search/root.h"
 #include "tablebases/tablebases.h"
-#include "tools/tune.h"
 
 // Size of the line read at the help pause; longer lines are cut.
 static constexpr i32 HELP_PAUSE_LINE_SIZE = 512;
@@ -171,14 +171,12 @@ void PerftConsoleCommand(i32 tokenCount) {
   PerftCommand(i32(CappedNumber(tokens[1], 0, MAX_PERFT_ARGUMENT)));
 }
 
-void TuneCommand() {
-  i32 score = ComputeTuningScore(TUNING_FILE);
-  // Without a game file that holds a scored position the tuning has nothing to
-  // measure: it ends at once instead of walking every weight.
-  if (!TuningScoreUsable(TUNING_FILE)) return;
-  for (i32 round = 0; round < TUNING_ROUNDS; round++)
-    for (i32 i = 0; i < TUNE_WEIGHT_COUNT; i++) {
-      score = TuneWeight(tune_weights[i].weight, tune_weights[i].name, score);
-      if (!tuning_file_read) return;
-    }
+void MovesCommand() {
+  std::printf("-------------- Legal moves: ----------------\n\n");
+  const i32 savedCount = move_count;
+  move_count = 0;
+  i32 startDepth = 0;
+  PrepareRootMoves(&startDepth);
+  PrintMoveList(0, move_count);
+  move_count = savedCount;
 }

@@ -1,13 +1,8 @@
 // Console commands for people and developers: help, listings, the evaluation
-// print, tablebase status, perft, and the entries into the development tools.
+// print, tablebase status, perft and the root move list. The development
+// tools hang on engine/tool_commands.h.
 #pragma once
 #include "board/types.h"
-
-// Fixed game files of the tools.
-inline constexpr const char* PGNEVAL_FILE = "c:\\work\\source.pgn";
-inline constexpr const char* TUNING_FILE = "c:\\work\\chess\\vornalith\\release\\source.pgn";
-// Rounds of "tunenew" over the named weights.
-inline constexpr i32 TUNING_ROUNDS = 1000;
 
 void HelpCommand();                      // "help": two pages with a pause
 void EvaluationPrintCommand();           // "evl"
@@ -15,4 +10,4 @@ void BookMovesCommand();                 // "bkm"
 void TablebaseStatusCommand();           // "egtbstat"
 void CastlingFlagsCommand();             // "mvd"
 void PerftConsoleCommand(i32 tokenCount);  // "perft [depth]"
-void TuneCommand();                      // "tunenew"
+void MovesCommand();                     // "moves": the root list with its ordering scores

@@ -13,19 +13,17 @@
 #include "engine/analyze.h"
 #include "engine/check_input.h"
 #include "engine/console.h"
-#include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/newgame.h"
 #include "engine/numbers.h"
 #include "engine/settings.h"
 #include "engine/startup.h"
 #include "engine/tables.h"
+#include "engine/tool_commands.h"
 #include "engine/uci.h"
 #include "eval/values_file.h"
+#include "search/game_state.h"
 #include "search/state.h"
-#include "tools/epd.h"
-#include "tools/pgn.h"
-#include "tools/tune.h"
 
 static constexpr i32 CS_PER_SECOND = 100;
 // "loadfen" and one blank come before the FEN text.
@@ -110,7 +108,7 @@ void ExecuteCommand() {
   const i32 n = MatchToken("level", line) ? Tokenize(line, " :") : Tokenize(line, " ");
   const bool hasValue = n >= 2 && tokens[1][0] != 0;
 
-  if (MatchToken("pgneval", line)) EvaluatePgnFile(PGNEVAL_FILE);  // then the tests go on
+  if (MatchToken("pgneval", line) && tool_commands.PgnEval) tool_commands.PgnEval();  // then the tests go on
   if (MatchToken("q", line)) FreeAllAndExit(0);
   if (MatchToken("clean", line)) return ClearAllTables();
   if (MatchToken("reload", line)) return LoadEvalParameters();
@@ -127,12 +125,18 @@ void ExecuteCommand() {
   if (MatchToken("moves", line)) return MovesCommand();
   if (MatchToken("edit", line)) return EditBoard();
   if (MatchToken("loadfen", line)) return LoadFenCommand();
-  if (MatchToken("epdevl", line)) return EvaluateEpdFile(tokens[1]);
-  if (MatchToken("selftest", line)) {
-    ComputeTuningScore(TUNING_FILE);
+  if (MatchToken("epdevl", line)) {
+    if (tool_commands.EpdEval) tool_commands.EpdEval(tokens[1]);
     return;
   }
-  if (MatchToken("tunenew", line)) return TuneCommand();
+  if (MatchToken("selftest", line)) {
+    if (tool_commands.SelfTest) tool_commands.SelfTest();
+    return;
+  }
+  if (MatchToken("tunenew", line)) {
+    if (tool_commands.Tune) tool_commands.Tune();
+    return;
+  }
   if (MatchToken("nopost", line)) {
     post = 0;
     return;

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/file_open.h"
 #include "book/book.h"
-#include "engine/game_state.h"
 #include "engine/input.h"
-#include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
+#include "search/game_state.h"
 
 static constexpr i32 INI_LINE_PIECE = 249;  // characters read per line piece
 static constexpr const char* INI_DELIMITERS = " =\r\n,\"";

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/text.h"
-#include "engine/game_state.h"
 #include "engine/platform.h"
+#include "search/game_state.h"
 
 char input_buffer[INPUT_BUFFER_SIZE];
 char read_chunk[READ_CHUNK_SIZE];
@@ -15,9 +15,7 @@ char search_input_line[INPUT_BUFFER_SIZE];
 char* tokens[TOKEN_COUNT];
 i32 token_offsets[TOKEN_COUNT];
 
-i32 input_ended;
 i32 command_loop_running;
-i32 input_look_countdown = INPUT_LOOK_NODES;
 
 // Set while the rest of a line too long for input_buffer is being dropped.
 static i32 dropping_long_line;

@@ -2,6 +2,7 @@
 // the keyword comparison MatchToken and the tokenizer Tokenize.
 #pragma once
 #include "board/types.h"
+#include "search/input_hook.h"
 
 // A line up to 64 KB: a "position startpos moves ..." line of a game of more
 // than 13,000 plies.
@@ -21,8 +22,9 @@ extern char search_input_line[INPUT_BUFFER_SIZE];  // the line CheckInput handle
 extern char* tokens[TOKEN_COUNT];
 extern i32 token_offsets[TOKEN_COUNT];
 
-// Set once a read of standard input has met its end; no line can come after.
-extern i32 input_ended;
+// input_ended and the search's look at the input, InputArrived, are in
+// search/input_hook.h.
+
 // Set while the engine takes its commands from standard input (the main
 // loop); the end of that input then also ends a search that nothing else ends.
 extern i32 command_loop_running;
@@ -33,21 +35,6 @@ u8 ReadInput();
 
 // Non-zero when a complete line is buffered or input may be waiting; never blocks.
 i32 InputAvailable();
-
-// Search nodes between two looks at the input besides the search's regular
-// polls, which come only every poll_interval nodes (tens of milliseconds at
-// today's speeds): a line that arrives is answered within a few milliseconds.
-inline constexpr i32 INPUT_LOOK_NODES = 1024;
-extern i32 input_look_countdown;
-
-// Called at every node of the search; true, every INPUT_LOOK_NODES calls, when
-// input waits, so that the search polls at once. Only looks: the search is
-// the same whether or not input comes.
-inline bool InputArrived() {
-  if (--input_look_countdown >= 0) return false;
-  input_look_countdown = INPUT_LOOK_NODES;
-  return !input_ended && InputAvailable() != 0;
-}
 
 // Takes the first complete line of input_buffer into buffer: cut at its line
 // feed, its first carriage return turned into a blank, the rest moved to the

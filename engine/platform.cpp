@@ -1,19 +1,9 @@
 #include "engine/platform.h"
 
 #include <cerrno>
-#include <ctime>
 #include <csignal>
 #include <poll.h>
 #include <unistd.h>
-
-static i64 MonotonicMilliseconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return i64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// Taken when the program's static data is initialised, i.e. at process start.
-static const i64 process_start_ms = MonotonicMilliseconds();
 
 void SetUpSignals() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -36,22 +26,4 @@ i32 ReadStdin(char* buffer, i32 size) {
     if (n >= 0) return i32(n);
     if (errno != EINTR) return 0;
   }
-}
-
-i64 ElapsedMilliseconds() { return MonotonicMilliseconds() - process_start_ms; }
-
-i32 ElapsedCentiseconds() { return i32(ElapsedMilliseconds() / 10); }
-
-i64 GetTime() { return i64(time(nullptr)); }
-
-void NativeFileName(const char* name, char* out, i32 outSize) {
-  i32 i = 0;
-  for (; name[i] != 0 && i < outSize - 1; i++) out[i] = name[i] == '\\' ? '/' : name[i];
-  out[i] = 0;
-}
-
-FILE* OpenFile(const char* name, const char* mode) {
-  char native[4096];
-  NativeFileName(name, native, i32(sizeof native));
-  return fopen(native, mode);
 }

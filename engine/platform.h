@@ -1,7 +1,7 @@
-// The few operating-system services the engine needs: non-blocking input test,
-// raw reads of standard input, a monotonic clock, calendar time and file names.
+// The operating-system services of the command layer: signals, the
+// non-blocking input test and raw reads of standard input. The clocks and the
+// file opener, which every layer uses, are in base/.
 #pragma once
-#include <cstdio>
 #include "board/types.h"
 
 // A closed output pipe must not end the engine (writes then fail quietly),
@@ -17,18 +17,3 @@ i32 StdinReadable();
 // repeats a read that a signal interrupted. Returns the bytes read, 0 at the end
 // of input or on a failed read.
 i32 ReadStdin(char* buffer, i32 size);
-
-// Milliseconds on a monotonic clock since the process started.
-i64 ElapsedMilliseconds();
-// The same in centiseconds, the unit of every clock of the engine.
-i32 ElapsedCentiseconds();
-
-// Calendar time in seconds; only seeds the random generator.
-i64 GetTime();
-
-// Copies name into out (of outSize bytes, always terminated) with every '\'
-// turned into '/', so that names written in the Windows style open here.
-void NativeFileName(const char* name, char* out, i32 outSize);
-
-// fopen with NativeFileName applied to the name.
-FILE* OpenFile(const char* name, const char* mode);

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/settings.h"
 #include "board/types.h"
-#include "engine/settings.h"
 
 // The 64-bit build packs the entry into the sum of its fields (22 bytes); the
 // 32-bit builds keep the compiler's natural layout, which rounds it up to 24.

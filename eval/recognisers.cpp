@@ -6,12 +6,12 @@
 #include "eval/recognisers.h"
 
 #include "board/attacks.h"
+#include "board/search_stack.h"
 #include "eval/ending_squares.h"
 #include "eval/evaluate.h"
 #include "eval/material_table.h"
 #include "eval/pst.h"
 #include "eval/weights.h"
-#include "search/tables.h"
 
 const i32 lone_king_edge_bonus[64] = {
     100, 96, 93, 90, 90, 93, 96, 100,  //

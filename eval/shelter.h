@@ -1,8 +1,8 @@
 // King shelter: a penalty index for the cover of each king and its value,
 // weighted by the engine's personality settings.
 #pragma once
+#include "base/settings.h"
 #include "board/types.h"
-#include "engine/settings.h"
 
 // Shelter value of the white (black) king: 0 or negative, negative bad for the
 // king's colour. Sets shelter_penalty of the colour in thread_eval_info. The

@@ -2,15 +2,14 @@
 
 #include <time.h>
 
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "book/book.h"
-#include "engine/check_input.h"
-#include "engine/input.h"
-#include "engine/settings.h"
 #include "eval/evaluate.h"
+#include "search/input_hook.h"
 #include "search/multipv.h"
 #include "search/output.h"
 #include "search/root.h"

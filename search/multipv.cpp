@@ -1,9 +1,9 @@
 #include "search/multipv.h"
 
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
-#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "search/iterate.h"
 #include "search/output.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/text.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "search/state.h"
 #include "search/tt.h"
 

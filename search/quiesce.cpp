@@ -1,5 +1,6 @@
 // Quiescence search: stand pat, captures and queen promotions that do not lose
 // material, all evasions in check, and quiet checks at some plies.
+#include "base/settings.h"
 #include "board/attacks.h"
 #include "board/bitboards.h"
 #include "board/board.h"
@@ -11,11 +12,10 @@
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/pins.h"
-#include "engine/input.h"
-#include "engine/settings.h"
 #include "eval/eval_info.h"
 #include "eval/evaluate.h"
 #include "search/draw.h"
+#include "search/input_hook.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/tables.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/settings.h"
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/gen_captures.h"
@@ -11,7 +12,6 @@
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "book/book.h"
-#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "search/output.h"
 #include "search/stager.h"

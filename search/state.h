@@ -6,17 +6,18 @@
 //
 // Some of this state is defined next to the code that owns it and is only
 // gathered here:
-//  - engine/game_state.h: force_mode, post, ponder, engine_side, time_left,
+//  - search/game_state.h: force_mode, post, ponder, engine_side, time_left,
 //    moves_to_go, my_increment, move_time, max_depth, mate_in, node_limit,
 //    uci_mode, fritz_mode (the mode flags and limits the commands set);
 //  - board/last_score.h: last_score, last_score_side;
 //  - eval/evaluate.h: root_side, lazy_eval_lower, lazy_eval_upper;
-//  - search/tables.h: ply, search_stack; board/movelist.h: move_list,
-//    move_count, saved_root_end; search/tt.h: hash_used, hash_generation.
+//  - board/search_stack.h: ply, search_stack; board/movelist.h: move_list,
+//    move_count, saved_root_end; search/tt.h: hash_used;
+//    board/ordering_tables.h: hash_generation.
 #pragma once
 #include "board/last_score.h"
 #include "board/types.h"
-#include "engine/game_state.h"
+#include "search/game_state.h"
 
 inline constexpr i32 ROOT_MOVES_SIZE = 256;   // root_scores / root_checks entries
 inline constexpr i32 SEARCH_MOVES_SIZE = 512; // moves of a UCI "searchmoves" list

@@ -1,18 +1,10 @@
-// Search stack and move-ordering memories with their update rules.
+// Update rules of the search stack and the move-ordering memories.
 #include "search/tables.h"
 
 #include <cstring>
 
 #include "board/board.h"
 #include "board/makemove.h"
-
-i32 ply = 0;
-SearchStackEntry search_stack[SEARCH_STACK_SIZE];
-i32 history_table[2][4][4096][2];
-u32 check_reply_table[64][64][2];
-i32 capture_stamp[CAPTURE_STAT_SIZE];
-i32 capture_sum[CAPTURE_STAT_SIZE];
-i32 capture_count[CAPTURE_STAT_SIZE];
 
 const i32 history_bonus_weight[16] = {0, 57, 119, 155, 181, 200, 217, 230, 242, 253, 262, 271, 278, 286, 292, 298};
 const i32 history_malus_weight[16] = {0, 57, 119, 155, 181, 200, 217, 230, 242, 253, 262, 271, 278, 286, 292, 298};
@@ -96,16 +88,8 @@ void UpdateCheckReply(Move move) {
 
 void UpdateCaptureStatistics(Move move, i32 side, i32 success, i32 generation) {
   const i32 i = CaptureStatIndex(move, side);
-  const i32 stamp = CaptureStampOf(generation);
-  i32 n;
-  if (CaptureStampOf(capture_stamp[i]) != stamp) {
-    capture_sum[i] = 0;
-    capture_stamp[i] = stamp;
-    n = 0;
-  } else {
-    n = capture_count[i];
-  }
-  n += 1;
+  RefreshCaptureStamp(i, generation);
+  i32 n = capture_count[i] + 1;
   if (success) capture_sum[i] += 1;
   if (n > CAPTURE_COUNT_LIMIT) {
     capture_count[i] = n >> 1;

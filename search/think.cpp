@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/legal.h"
 #include "board/makemove.h"
@@ -10,13 +12,12 @@
 #include "board/text.h"
 #include "book/book.h"
 #include "book/learning.h"
-#include "engine/newgame.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "eval/material_table.h"
+#include "search/input_hook.h"
 #include "search/iterate.h"
 #include "search/output.h"
+#include "search/position_learning.h"
 #include "search/state.h"
 #include "search/tt.h"
 

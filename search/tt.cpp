@@ -1,12 +1,11 @@
 #include "search/tt.h"
 
+#include "base/settings.h"
 #include "board/board.h"
 #include "board/keys.h"
-#include "engine/settings.h"
 #include "search/tables.h"
 
 HashEntry* hash_table;
-u16 hash_generation;
 i32 hash_used;
 
 i32 hash_probe_score;

@@ -2,6 +2,7 @@
 // earlier search (score and bound, depth, best move, threat flag, facts that
 // spare generation work). A bucket is four adjacent entries.
 #pragma once
+#include "board/ordering_tables.h"
 #include "board/types.h"
 
 #pragma pack(push, 4)
@@ -32,8 +33,8 @@ inline constexpr i32 HashEntrySide(const HashEntry& e) { return (e.Data >> HASH_
 inline constexpr i32 HashEntryThreat(const HashEntry& e) { return (e.Data >> HASH_THREAT_SHIFT) & 1; }
 
 extern HashEntry* hash_table;   // tt_entries entries plus spare ones (engine/tables.h)
-extern u16 hash_generation;     // + 1 per search, 0 after clearing
 extern i32 hash_used;           // entries taken this search that were empty or older
+// hash_generation, which also stamps the capture statistics: board/ordering_tables.h.
 
 // Results of the last probe.
 extern i32 hash_probe_score;

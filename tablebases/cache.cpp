@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/settings.h"
+#include "base/settings.h"
 #include "tablebases/compressed_file.h"
 #include "tablebases/decoder.h"
 #include "tablebases/file_search.h"

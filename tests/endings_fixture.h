@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/search_stack.h"
 #include "eval/bitbases.h"
 #include "eval/drawish.h"
 #include "eval/ending_squares.h"
@@ -14,7 +15,6 @@
 #include "eval/races.h"
 #include "eval/recognisers.h"
 #include "eval_fixture.h"
-#include "search/tables.h"
 
 // The evaluation test state points the engine's pawn hash and evaluation cache
 // at test-owned tables; the suite hands the engine's own pointers back when it

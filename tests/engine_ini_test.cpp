@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "book/book.h"
-#include "engine/game_state.h"
 #include "engine/ini.h"
 #include "engine/settings.h"
 #include "engine/tables.h"
+#include "search/game_state.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/platform.h"
+#include "base/clock.h"
+#include "base/file_open.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/settings.h"
 #include "board/last_score.h"
-#include "engine/settings.h"
 #include "engine/tables.h"
 #include "eval/eval_cache.h"
 #include "eval/pawn_hash.h"

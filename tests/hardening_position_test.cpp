@@ -10,8 +10,8 @@
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/text.h"
-#include "engine/game_state.h"
 #include "engine/uci.h"
+#include "search/game_state.h"
 #include "tests/protocol_util.h"
 #include "tests/test_util.h"
 

@@ -11,6 +11,7 @@
 #include "book/learning.h"
 #include "engine/newgame.h"
 #include "engine/settings.h"
+#include "search/position_learning.h"
 #include "search/state.h"
 #include "tests/book_writer.h"
 #include "tests/test_util.h"

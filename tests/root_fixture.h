@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/text.h"
 #include "book/book.h"
-#include "engine/platform.h"
 #include "engine/settings.h"
 #include "search/draw.h"
 #include "search/output.h"

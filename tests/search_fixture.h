@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/text.h"
-#include "engine/settings.h"
 #include "search/draw.h"
 #include "search/search.h"
 #include "search/state.h"

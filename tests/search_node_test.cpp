@@ -1,8 +1,8 @@
 // Node search: mates found at increasing depths, repeatable node counts,
 // mate-distance bounds, material exits, stops by flag, node limit and clock.
+#include "base/clock.h"
 #include "board/legal.h"
 #include "board/makemove.h"
-#include "engine/platform.h"
 #include "eval/material_table.h"
 #include "search_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/text.h"
-#include "engine/settings.h"
 #include "tablebases/cache.h"
 #include "tablebases/file_search.h"
 #include "tablebases/material_trie.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/text.h"
-#include "engine/settings.h"
 #include "tablebases/cache.h"
 #include "tablebases/index.h"
 #include "tablebases/probe.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/text.h"
-#include "engine/settings.h"
 #include "tablebases/cache.h"
 #include "tablebases/probe.h"
 #include "tablebases/registry.h"

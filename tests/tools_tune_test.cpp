@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
 #include "eval/pst.h"
 #include "eval/weights.h"
+#include "tools/tune.h"
 #include "search_fixture.h"
 #include "tests/protocol_util.h"
 #include "tools/pgn.h"

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "board/bitboards.h"
 #include "board/board.h"
 #include "board/keys.h"
 #include "board/text.h"
-#include "engine/settings.h"
 #include "engine/tables.h"
 #include "search/tables.h"
 #include "search/tt.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/settings.h"
+#include "base/settings.h"
 #include "engine/tables.h"
 #include "search/tt.h"
 

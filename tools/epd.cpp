@@ -4,9 +4,9 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "base/file_open.h"
 #include "board/board.h"
 #include "board/text.h"
-#include "engine/platform.h"
 #include "eval/evaluate.h"
 
 // Whether both names lead to one existing file (links and other spellings

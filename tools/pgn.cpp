@@ -6,9 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/file_open.h"
 #include "board/text.h"
 #include "engine/newgame.h"
-#include "engine/platform.h"
 #include "engine/startup.h"
 
 i32 pgn_ply_count;

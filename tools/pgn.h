@@ -16,6 +16,8 @@ inline constexpr i32 SAN_TOKEN_MAX = 14;
 // Characters of a tag name and a tag value kept; the rest is skipped.
 inline constexpr i32 PGN_TAG_NAME_MAX = 32;
 inline constexpr i32 PGN_TAG_VALUE_MAX = 511;
+// The game file of "pgneval".
+inline constexpr const char* PGNEVAL_FILE = "c:\\work\\source.pgn";
 // Statistics rows are appended here.
 inline constexpr const char* PGN_STATS_FILE = "c:\\work\\my_eval.csv";
 // Rows come only from this game ply on (the game's first position is ply 0).

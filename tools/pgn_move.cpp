@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_open.h"
 #include "board/bitboards.h"
 #include "board/board.h"
 #include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/text.h"
-#include "engine/platform.h"
 #include "eval/eval_info.h"
 #include "eval/evaluate.h"
 #include "tools/pgn.h"

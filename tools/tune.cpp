@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/console.h"
+#include "base/file_open.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "engine/startup.h"
@@ -106,4 +106,16 @@ i32 TuneWeight(i32* weight, const char* name, i32 bestScore) {
   *weight = keep;
   RebuildDerivedTables();
   return bestScore;
+}
+
+void TuneCommand() {
+  i32 score = ComputeTuningScore(TUNING_FILE);
+  // Without a game file that holds a scored position the tuning has nothing to
+  // measure: it ends at once instead of walking every weight.
+  if (!TuningScoreUsable(TUNING_FILE)) return;
+  for (i32 round = 0; round < TUNING_ROUNDS; round++)
+    for (i32 i = 0; i < TUNE_WEIGHT_COUNT; i++) {
+      score = TuneWeight(tune_weights[i].weight, tune_weights[i].name, score);
+      if (!tuning_file_read) return;
+    }
 }

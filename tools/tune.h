@@ -2,6 +2,10 @@
 #pragma once
 #include "board/types.h"
 
+// The game file of "selftest" and "tunenew".
+inline constexpr const char* TUNING_FILE = "c:\\work\\chess\\vornalith\\release\\source.pgn";
+// Rounds of "tunenew" over the named weights.
+inline constexpr i32 TUNING_ROUNDS = 1000;
 inline constexpr const char* TUNE_LOG_FILE = "tune.log";
 // Every value a trial gives a tuned weight stays within +-TUNE_WEIGHT_LIMIT:
 // four tuned coefficients are multiplied together in the supported-passer
@@ -25,3 +29,7 @@ bool TuningScoreUsable(const char* path);
 // each improvement is appended to "tune.log". The derived tables are rebuilt
 // for the kept value. A "quit" line waiting between two trials ends the process.
 i32 TuneWeight(i32* weight, const char* name, i32 bestScore);
+
+// Console "tunenew": TUNING_ROUNDS rounds of TuneWeight over every named
+// weight against TUNING_FILE; nothing when that file gives no usable score.
+void TuneCommand();

@@ -1,4 +1,4 @@
-#include "engine/game_state.h"
+#include "search/game_state.h"
 
 i32 force_mode;
 i32 post;

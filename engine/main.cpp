@@ -1,6 +1,0 @@
-#include "engine/startup.h"
-
-int main() {
-  StartUp();
-  RunInputLoop();
-}

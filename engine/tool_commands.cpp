@@ -1,0 +1,3 @@
+#include "engine/tool_commands.h"
+
+ToolCommands tool_commands;
