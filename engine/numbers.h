@@ -3,6 +3,7 @@
 // command can give overflows anywhere.
 #pragma once
 #include "board/types.h"
+#include "search/game_state.h"
 
 // Leading decimal number of text (blanks, an optional sign, digits; 0 when
 // there is none), capped to [lo, hi].
@@ -16,7 +17,7 @@ inline constexpr i64 MAX_CLOCK_CENTISECONDS = 999999998;  // below the "infinite
 inline constexpr i64 MAX_COMMAND_SECONDS = MAX_CLOCK_CENTISECONDS / 100;  // "st", "level" increments
 inline constexpr i64 MAX_COMMAND_MILLISECONDS = MAX_CLOCK_CENTISECONDS * 10;  // UCI times
 inline constexpr i64 MAX_MOVES_TO_GO = 100000;            // moves of a time control
-inline constexpr i64 MAX_DEPTH_ARGUMENT = 998;            // the "no depth limit" value
+inline constexpr i64 MAX_DEPTH_ARGUMENT = NO_DEPTH_LIMIT;  // the "no depth limit" value
 inline constexpr i64 MAX_MATE_MOVES = 500;                // beyond any mate the search can find
 inline constexpr i64 MAX_NODE_LIMIT = 2147483647;
 inline constexpr i64 MAX_PERFT_ARGUMENT = 2147483647;     // perft itself refuses what it cannot count
