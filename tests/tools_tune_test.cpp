@@ -133,6 +133,8 @@ TEST_F(Tune, TunenewLogsImprovementsOnlyAndHonoursQuit) {
 // derived tables and the evaluation as the kept weights give them.
 TEST(TuneWeightStep, KeepsImprovementsAndRebuildsTheTables) {
   InitEvalTestState();
+  SavedGlobals saved;
+  SaveSearchGlobals(saved);
   search_test::ResetSearchTestState();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn_tune_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / kTuningDir);
