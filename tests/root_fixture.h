@@ -94,26 +94,30 @@ inline void InitRootTables() {
   SetFirstSettingDefaults();
   SetSecondSettingDefaults();
   InitEvalTestState();
-  static bool built = false;
-  if (!built) {
-    BuildReversibleMoveTable();
-    built = true;
-  }
+  BuildReversibleMoveTable();
 }
 
 // Each test starts from ResetRootTestState; what it and the test set is put
 // back when the test ends.
 class RootFixture : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitRootTables(); }
+  static void SetUpTestSuite() {
+    SaveSettings(suite_saved_);
+    SaveEvalGlobals(suite_saved_);
+    InitRootTables();
+  }
   void SetUp() override {
     SaveSearchGlobals(saved_);
     ResetRootTestState();
   }
   void TearDown() override { saved_.Restore(); }
-  static void TearDownTestSuite() { ResetEvalWeights(); }
+  static void TearDownTestSuite() {
+    ResetEvalWeights();
+    suite_saved_.Restore();
+  }
 
  private:
+  static inline SavedGlobals suite_saved_;
   SavedGlobals saved_;
 };
 

@@ -11,7 +11,9 @@
 #include "engine/game_state.h"
 #include "engine/input.h"
 #include "engine/settings.h"
+#include "eval/eval_cache.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_hash.h"
 #include "search/output.h"
 #include "search/state.h"
 #include "search/tt.h"
@@ -53,13 +55,26 @@ class SavedGlobals {
   std::vector<Saved> saved_;
 };
 
+// Every setting (engine/settings.h).
+inline void SaveSettings(SavedGlobals& s) {
+  s.Save(tt_entries, pawn_hash_entries, eval_cache_entries, egtb_cache_bytes, tb_path, use_egtb);
+  s.Save(aggressivity, aggressivity_half, cowardice, cowardice_half, resign_value, resign_times);
+  s.Save(variety_of_play, book_learning_bound, book_learning_mode, use_book_learning, use_book_weights, use_learning,
+         use_learning_data, log_learning_into_file, own_book, pondering_enabled, multi_pv);
+}
+
+// The pawn hash and evaluation cache and the shelter weighting, which the
+// evaluation test state points at tables of the tests' own.
+inline void SaveEvalGlobals(SavedGlobals& s) {
+  s.Save(pawn_hash, pawn_hash_entries, eval_cache, eval_cache_entries, aggressivity_half, cowardice_half);
+}
+
 // The settings, game state, clock, limits and game memory that the search
 // test fixtures and their tests set.
 inline void SaveSearchGlobals(SavedGlobals& s) {
-  s.Save(hash_table, tt_entries, hash_generation, hash_used);
-  s.Save(lazy_eval_lower, lazy_eval_upper);
-  s.Save(book_loaded, book_file, book_learned, use_learning, use_learning_data, use_book_learning, own_book);
-  s.Save(multi_pv, resign_value, resign_times, egtb_pieces);
+  SaveSettings(s);
+  s.Save(hash_table, hash_generation, hash_used, lazy_eval_lower, lazy_eval_upper);
+  s.Save(book_loaded, book_file, book_learned, egtb_pieces);
   s.Save(post, ponder, force_mode, uci_mode, time_left, my_increment, moves_to_go, move_time, max_depth, mate_in,
          node_limit);
   s.Save(search_kind, start_time, target_time, max_time, poll_interval, poll_countdown, info_countdown,

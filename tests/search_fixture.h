@@ -93,10 +93,14 @@ inline DriverResult SearchUntilMate(i32 maxPlies) {
 class SearchFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    SaveEvalGlobals(suite_saved_);
     InitEvalTestState();
     BuildReversibleMoveTable();
   }
-  static void TearDownTestSuite() { ResetEvalWeights(); }
+  static void TearDownTestSuite() {
+    ResetEvalWeights();
+    suite_saved_.Restore();
+  }
   void SetUp() override {
     SaveSearchGlobals(saved_);
     ResetSearchTestState();
@@ -109,6 +113,7 @@ class SearchFixture : public ::testing::Test {
   }
 
  private:
+  static inline SavedGlobals suite_saved_;
   SavedGlobals saved_;
 };
 

@@ -132,9 +132,10 @@ TEST_F(Tune, TunenewLogsImprovementsOnlyAndHonoursQuit) {
 // In process: the tuner's step keeps only improving values and leaves the
 // derived tables and the evaluation as the kept weights give them.
 TEST(TuneWeightStep, KeepsImprovementsAndRebuildsTheTables) {
-  InitEvalTestState();
   SavedGlobals saved;
+  SaveEvalGlobals(saved);
   SaveSearchGlobals(saved);
+  InitEvalTestState();
   search_test::ResetSearchTestState();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn_tune_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / kTuningDir);
