@@ -30,5 +30,5 @@ inline constexpr i32 MaterialSignature(i32 wq, i32 bq, i32 wr, i32 br, i32 wb, i
 
 // Rebuilds the working tables of eval_weights, then the whole material table
 // from the weights and the scratch arrays of the load (eval/values_file.h).
-void BuildMaterialTable(const i32* material_block, const i32* pawn_diff_coeff_0, const i32* pawn_diff_coeff_1,
-                        const i32* material_correction, const i32* material_time_scale);
+void BuildMaterialTable(const i32* materialBlock, const i32* pawnDiffCoeff0, const i32* pawnDiffCoeff1,
+                        const i32* materialCorrection, const i32* materialTimeScale);
