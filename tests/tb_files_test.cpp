@@ -119,9 +119,9 @@ TEST(TablebaseRegistry, MaterialTrie) {
   for (int id = 1; id <= TB_TABLE_COUNT; id++) {
     u32 counts[10];
     ParseSignatureName(counts, tb_registry[id].Name);
-    i32 signed_counts[10];
-    for (int i = 0; i < 10; i++) signed_counts[i] = i32(counts[i]);
-    const i32 found = LookupMaterial(signed_counts);
+    i32 signedCounts[10];
+    for (int i = 0; i < 10; i++) signedCounts[i] = i32(counts[i]);
+    const i32 found = LookupMaterial(signedCounts);
     EXPECT_TRUE(found == id || (id == 6 && found == -6)) << tb_registry[id].Name;
   }
 }
