@@ -97,8 +97,9 @@ inline void InitRootTables() {
   BuildReversibleMoveTable();
 }
 
-// Each test starts from ResetRootTestState; what it and the test set is put
-// back when the test ends.
+// Each test starts from ResetRootTestState; the values that and the test
+// itself set are put back when the test ends, the settings' defaults and the
+// evaluation tables when the suite ends.
 class RootFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
