@@ -12,15 +12,15 @@ static double NowMs() {
 }
 
 int main() {
-  std::vector<u8> pawn_table(65536);
-  std::vector<u64> krkp_table(65536);
+  std::vector<u8> pawnTable(65536);
+  std::vector<u64> krkpTable(65536);
 
   double t0 = NowMs();
-  GenerateKpkBitbase(pawn_table.data());
+  GenerateKpkBitbase(pawnTable.data());
   double t1 = NowMs();
-  GeneratePawnRunBitbase(pawn_table.data());
+  GeneratePawnRunBitbase(pawnTable.data());
   double t2 = NowMs();
-  GenerateKrkpBitbase(krkp_table.data(), 1);
+  GenerateKrkpBitbase(krkpTable.data(), 1);
   double t3 = NowMs();
   InitBitbases();
   double t4 = NowMs();

@@ -76,21 +76,21 @@ int main(int argc, char** argv) {
   const char* engine = argc > 1 ? argv[1] : "./Vornalith-x64";
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
   std::signal(SIGPIPE, SIG_IGN);
-  int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
+  int inPipe[2], outPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0) return 1;
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
+    dup2(inPipe[0], 0);
+    dup2(outPipe[1], 1);
+    close(inPipe[1]);
+    close(outPipe[0]);
     execl(engine, engine, static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  to_engine = in_pipe[1];
-  from_engine = out_pipe[0];
+  close(inPipe[0]);
+  close(outPipe[1]);
+  to_engine = inPipe[1];
+  from_engine = outPipe[0];
 
   Send("uci");
   if (!WaitFor("uciok", 10000)) {

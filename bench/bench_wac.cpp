@@ -47,9 +47,9 @@ static void Send(const std::string& line) {
 }
 
 // Next line of the engine's output; false on end of output or when
-// timeout_ms passes without a full line (timeout_ms < 0: wait forever).
-static bool ReadLine(std::string* line, i32 timeout_ms) {
-  const i64 deadline = ElapsedMilliseconds() + timeout_ms;
+// timeoutMs passes without a full line (timeoutMs < 0: wait forever).
+static bool ReadLine(std::string* line, i32 timeoutMs) {
+  const i64 deadline = ElapsedMilliseconds() + timeoutMs;
   for (;;) {
     const size_t eol = engine.pending.find('\n');
     if (eol != std::string::npos) {
@@ -59,7 +59,7 @@ static bool ReadLine(std::string* line, i32 timeout_ms) {
       return true;
     }
     i32 wait = -1;
-    if (timeout_ms >= 0) {
+    if (timeoutMs >= 0) {
       const i64 left = deadline - ElapsedMilliseconds();
       if (left <= 0) return false;
       wait = i32(left);
@@ -75,9 +75,9 @@ static bool ReadLine(std::string* line, i32 timeout_ms) {
   }
 }
 
-static bool WaitFor(const char* word, i32 timeout_ms) {
+static bool WaitFor(const char* word, i32 timeoutMs) {
   std::string line;
-  while (ReadLine(&line, timeout_ms))
+  while (ReadLine(&line, timeoutMs))
     if (line.compare(0, std::strlen(word), word) == 0) return true;
   return false;
 }

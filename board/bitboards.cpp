@@ -116,15 +116,15 @@ void InitBitMasks() {
   std::memset(pawn_square_black, 0, sizeof pawn_square_black);
   for (i32 p = 8; p < 56; p++) {
     const i32 f = FileOf(p), r = RankOf(p);
-    const i32 white_moves = r == 1 ? 5 : 7 - r;
-    const i32 black_moves = r == 6 ? 5 : r;
-    const i32 white_goal = 56 + f, black_goal = f;
+    const i32 whiteMoves = r == 1 ? 5 : 7 - r;
+    const i32 blackMoves = r == 6 ? 5 : r;
+    const i32 whiteGoal = 56 + f, blackGoal = f;
     for (i32 s = 0; s < 64; s++) {
       const u64 bit = SquareBit(s);
-      if (KingDistance(s, white_goal) <= white_moves) pawn_square_white[WHITE][p] |= bit;
-      if (KingDistance(s, white_goal) <= white_moves + 1) pawn_square_white[BLACK][p] |= bit;
-      if (KingDistance(s, black_goal) <= black_moves) pawn_square_black[BLACK][p] |= bit;
-      if (KingDistance(s, black_goal) <= black_moves + 1) pawn_square_black[WHITE][p] |= bit;
+      if (KingDistance(s, whiteGoal) <= whiteMoves) pawn_square_white[WHITE][p] |= bit;
+      if (KingDistance(s, whiteGoal) <= whiteMoves + 1) pawn_square_white[BLACK][p] |= bit;
+      if (KingDistance(s, blackGoal) <= blackMoves) pawn_square_black[BLACK][p] |= bit;
+      if (KingDistance(s, blackGoal) <= blackMoves + 1) pawn_square_black[WHITE][p] |= bit;
     }
   }
 
@@ -153,16 +153,16 @@ static u32 LineAttackPositions(u32 occupancy, i32 p) {
 }
 
 // Numbers each pair (position, attacked positions) in order of first appearance.
-static void BuildLinePatternIndex(i32 pattern_position[LINE_PATTERNS], u32 pattern_set[LINE_PATTERNS]) {
+static void BuildLinePatternIndex(i32 patternPosition[LINE_PATTERNS], u32 patternSet[LINE_PATTERNS]) {
   i32 count = 0;
   for (u32 occ = 0; occ < 256; occ++)
     for (i32 p = 0; p < 8; p++) {
       const u32 set = LineAttackPositions(occ, p);
       i32 n = 0;
-      while (n < count && !(pattern_position[n] == p && pattern_set[n] == set)) n++;
+      while (n < count && !(patternPosition[n] == p && patternSet[n] == set)) n++;
       if (n == count) {
-        pattern_position[n] = p;
-        pattern_set[n] = set;
+        patternPosition[n] = p;
+        patternSet[n] = set;
         count++;
       }
       line_pattern_index[occ][p] = u8(n);
@@ -170,13 +170,13 @@ static void BuildLinePatternIndex(i32 pattern_position[LINE_PATTERNS], u32 patte
 }
 
 void InitAttackTables() {
-  static const i32 knight_steps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-  static const i32 ray_file_rank[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  static const i32 knightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  static const i32 rayFileRank[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
   for (i32 sq = 0; sq < 64; sq++) {
     const i32 f = FileOf(sq), r = RankOf(sq);
     knight_attacks[sq] = king_attacks[sq] = 0;
-    for (const auto& s : knight_steps) knight_attacks[sq] |= BitAt(f + s[0], r + s[1]);
+    for (const auto& s : knightSteps) knight_attacks[sq] |= BitAt(f + s[0], r + s[1]);
     for (i32 df = -1; df <= 1; df++)
       for (i32 dr = -1; dr <= 1; dr++)
         if (df || dr) king_attacks[sq] |= BitAt(f + df, r + dr);
@@ -192,11 +192,11 @@ void InitAttackTables() {
     bishop_rays[sq] = rook_rays[sq] = 0;
     for (i32 d = 0; d < 8; d++) {
       u64 ray = 0;
-      for (i32 ff = f + ray_file_rank[d][0], rr = r + ray_file_rank[d][1]; OnBoard(ff, rr);
-           ff += ray_file_rank[d][0], rr += ray_file_rank[d][1])
+      for (i32 ff = f + rayFileRank[d][0], rr = r + rayFileRank[d][1]; OnBoard(ff, rr);
+           ff += rayFileRank[d][0], rr += rayFileRank[d][1])
         ray |= BitAt(ff, rr);
       ray_table[d][sq] = ray;
-      if (ray_file_rank[d][0] && ray_file_rank[d][1])
+      if (rayFileRank[d][0] && rayFileRank[d][1])
         bishop_rays[sq] |= ray;
       else
         rook_rays[sq] |= ray;
@@ -210,7 +210,7 @@ void InitAttackTables() {
   for (i32 a = 0; a < 64; a++)
     for (i32 d = 0; d < 8; d++) {
       u64 passed = SquareBit(a);
-      const i32 df = ray_file_rank[d][0], dr = ray_file_rank[d][1];
+      const i32 df = rayFileRank[d][0], dr = rayFileRank[d][1];
       for (i32 ff = FileOf(a) + df, rr = RankOf(a) + dr; OnBoard(ff, rr); ff += df, rr += dr) {
         const i32 b = rr * 8 + ff;
         between_table[a][b] = passed;
@@ -219,32 +219,32 @@ void InitAttackTables() {
       }
     }
 
-  i32 pattern_position[LINE_PATTERNS];
-  u32 pattern_set[LINE_PATTERNS];
-  BuildLinePatternIndex(pattern_position, pattern_set);
+  i32 patternPosition[LINE_PATTERNS];
+  u32 patternSet[LINE_PATTERNS];
+  BuildLinePatternIndex(patternPosition, patternSet);
 
   // Square of position p on each line, -1 when the position is off the board.
-  auto rank_square = [](i32 line, i32 p) { return line * 8 + p; };
-  auto file_square = [](i32 line, i32 p) { return p * 8 + line; };
-  auto diag_square = [](i32 line, i32 p) { return OnBoard(line - p, p) ? p * 8 + line - p : -1; };
-  auto antidiag_square = [](i32 line, i32 p) { return OnBoard(line - 7 + p, p) ? p * 8 + line - 7 + p : -1; };
-  auto line_set = [](u32 positions, i32 line, auto square_of) {
+  auto rankSquare = [](i32 line, i32 p) { return line * 8 + p; };
+  auto fileSquare = [](i32 line, i32 p) { return p * 8 + line; };
+  auto diagSquare = [](i32 line, i32 p) { return OnBoard(line - p, p) ? p * 8 + line - p : -1; };
+  auto antidiagSquare = [](i32 line, i32 p) { return OnBoard(line - 7 + p, p) ? p * 8 + line - 7 + p : -1; };
+  auto lineSet = [](u32 positions, i32 line, auto squareOf) {
     u64 set = 0;
     for (i32 p = 0; p < 8; p++)
       if (positions & (1u << p)) {
-        const i32 sq = square_of(line, p);
+        const i32 sq = squareOf(line, p);
         if (sq >= 0) set |= SquareBit(sq);
       }
     return set;
   };
   for (i32 n = 0; n < LINE_PATTERNS; n++) {
     for (i32 line = 0; line < 8; line++) {
-      rank_attacks[n][line] = line_set(pattern_set[n], line, rank_square);
-      file_attacks[n][line] = line_set(pattern_set[n], line, file_square);
+      rank_attacks[n][line] = lineSet(patternSet[n], line, rankSquare);
+      file_attacks[n][line] = lineSet(patternSet[n], line, fileSquare);
     }
     for (i32 line = 0; line < 16; line++) {
-      diag_attacks[n][line] = line < 15 ? line_set(pattern_set[n], line, diag_square) : 0;
-      antidiag_attacks[n][line] = line < 15 ? line_set(pattern_set[n], line, antidiag_square) : 0;
+      diag_attacks[n][line] = line < 15 ? lineSet(patternSet[n], line, diagSquare) : 0;
+      antidiag_attacks[n][line] = line < 15 ? lineSet(patternSet[n], line, antidiagSquare) : 0;
     }
   }
 }

@@ -79,9 +79,9 @@ u64 NextRandom64() {
 void InitZobristKeys() {
   static const u64 seed[4] = {0x12345ULL, 0x23456ULL, 0x34567ULL, 0x45678ULL};
   SeedRandom64ByArray(seed, 4);
-  static const i32 draw_order[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+  static const i32 drawOrder[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
   for (i32 sq = 0; sq < 64; sq++)
-    for (i32 t : draw_order)
+    for (i32 t : drawOrder)
       for (i32 c = WHITE; c <= BLACK; c++) zobrist_piece[c][t][sq] = NextRandom64();
   for (u64& k : zobrist_castle) k = NextRandom64();
   for (u64& k : zobrist_ep) k = NextRandom64();
@@ -94,11 +94,11 @@ u64 ComputePositionKey() {
     const i32 from = MoveFrom(m), to = MoveTo(m);
     if (MovePiece(m) == PAWN && ((from ^ to) & 8) == 0) {
       const i32 f = FileOf(to);
-      const u64 own_pawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
+      const u64 ownPawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
       u64 beside = 0;
       if (f > 0) beside |= SquareBit(to - 1);
       if (f < 7) beside |= SquareBit(to + 1);
-      if (own_pawns & beside) k ^= zobrist_ep[f];
+      if (ownPawns & beside) k ^= zobrist_ep[f];
     }
   }
   return k ^ zobrist_castle[thread_board.CastlingFlags];

@@ -49,23 +49,23 @@ static inline void AddPst(ThreadBoard& b, i32 type, i32 colour, i32 sq, i32 sign
 static inline bool IsCastling(i32 from, i32 to) {
   return (from == 4 || from == 60) && (to - from == 2 || from - to == 2);
 }
-static inline void CastlingRookSquares(i32 king_to, i32* rook_from, i32* rook_to) {
-  if (FileOf(king_to) == 6) {
-    *rook_from = king_to + 1;
-    *rook_to = king_to - 1;
+static inline void CastlingRookSquares(i32 kingTo, i32* rookFrom, i32* rookTo) {
+  if (FileOf(kingTo) == 6) {
+    *rookFrom = kingTo + 1;
+    *rookTo = kingTo - 1;
   } else {
-    *rook_from = king_to - 2;
-    *rook_to = king_to + 1;
+    *rookFrom = kingTo - 2;
+    *rookTo = kingTo + 1;
   }
 }
 
 // Moves the castling rook of colour c from leave to arrive: bitboards, board
 // and occupancy (keys and piece-square sums are the caller's).
 static inline void ShiftRook(ThreadBoard& b, i32 c, i32 leave, i32 arrive) {
-  const u64 rook_bits = SquareBit(leave) | SquareBit(arrive);
-  b.PieceBB[ROOK][c] ^= rook_bits;
-  b.ColourPieces[c] ^= rook_bits;
-  b.OrthoSliders ^= rook_bits;
+  const u64 rookBits = SquareBit(leave) | SquareBit(arrive);
+  b.PieceBB[ROOK][c] ^= rookBits;
+  b.ColourPieces[c] ^= rookBits;
+  b.OrthoSliders ^= rookBits;
   b.PieceOn[leave] = PIECE_NONE;
   b.PieceOn[arrive] = ROOK;
   ClearOccupancy(b, leave);
@@ -82,15 +82,15 @@ static inline void RemoveFromSignature(ThreadBoard& b, i32 t, i32 c) {
 
 void RecomputeMaterialIndex() {
   ThreadBoard& b = thread_board;
-  static const i32 counted_types[5] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
+  static const i32 countedTypes[5] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
   for (i32 c = WHITE; c <= BLACK; c++)
     for (i32 k = 0; k < 4; k++)
-      if (b.PieceCount[counted_types[k]][c] > 2) {
+      if (b.PieceCount[countedTypes[k]][c] > 2) {
         b.MaterialIndex = MATERIAL_INDEX_NONE;
         return;
       }
   i32 sum = 0;
-  for (i32 t : counted_types)
+  for (i32 t : countedTypes)
     for (i32 c = WHITE; c <= BLACK; c++) sum += b.PieceCount[t][c] * material_digit_weight[t][c];
   if (sum > MATERIAL_INDEX_NONE) {
     std::printf("Error when indexing material!\n");
@@ -115,14 +115,14 @@ void make_move(u32 move, int save) {
   const i32 s = b.SideToMove, o = s ^ 1;
   const i32 from = MoveFrom(move), to = MoveTo(move);
   const i32 P = MovePiece(move), C = MoveCaptured(move), R = MovePromotion(move);
-  const u64 from_bit = SquareBit(from), to_bit = SquareBit(to), from_to = from_bit | to_bit;
+  const u64 fromBit = SquareBit(from), toBit = SquareBit(to), fromTo = fromBit | toBit;
 
   if (P & 4) {
-    if (P & 1) b.OrthoSliders ^= from_to;
-    if (P & 2) b.DiagSliders ^= from_to;
+    if (P & 1) b.OrthoSliders ^= fromTo;
+    if (P & 2) b.DiagSliders ^= fromTo;
   }
-  b.PieceBB[P][s] ^= from_to;
-  b.ColourPieces[s] ^= from_to;
+  b.PieceBB[P][s] ^= fromTo;
+  b.ColourPieces[s] ^= fromTo;
   b.HashKey ^= zobrist_piece[s][P][from] ^ zobrist_piece[s][P][to];
   ClearOccupancy(b, from);
   SetOccupancy(b, to);
@@ -134,12 +134,12 @@ void make_move(u32 move, int save) {
   if (C != PIECE_NONE) {
     AddPst(b, C, o, to, -1);
     b.PieceTotal -= 1;
-    b.ColourPieces[o] &= ~to_bit;
+    b.ColourPieces[o] &= ~toBit;
     b.FiftyCounter = 0;
     if (C != KING) {
       // The slider sets are toggled: a slider that captured a slider of its
       // own kind has already toggled the bit away in step one.
-      b.PieceBB[C][o] &= ~to_bit;
+      b.PieceBB[C][o] &= ~toBit;
       b.HashKey ^= zobrist_piece[o][C][to];
       b.PieceCount[C][o] -= 1;
       b.Material[o] -= piece_value[C];
@@ -148,19 +148,19 @@ void make_move(u32 move, int save) {
         case BISHOP:
           b.PieceMaterial[o] -= 3;
           b.MinorCount[o] -= 1;
-          if (C == BISHOP) b.DiagSliders ^= to_bit;
+          if (C == BISHOP) b.DiagSliders ^= toBit;
           break;
         case ROOK:
           b.PieceMaterial[o] -= 5;
           b.HeavyUnits[o] -= 1;
-          b.OrthoSliders ^= to_bit;
+          b.OrthoSliders ^= toBit;
           b.CastlingFlags &= castle_mask[to];
           break;
         case QUEEN:
           b.PieceMaterial[o] -= 9;
           b.HeavyUnits[o] -= 2;
-          b.OrthoSliders ^= to_bit;
-          b.DiagSliders ^= to_bit;
+          b.OrthoSliders ^= toBit;
+          b.DiagSliders ^= toBit;
           break;
         case PAWN:
           b.PawnKey ^= zobrist_piece[o][PAWN][to];
@@ -178,24 +178,24 @@ void make_move(u32 move, int save) {
       b.PawnKey ^= zobrist_piece[s][PAWN][from];
       if (R != PIECE_NONE) {
         b.PieceCount[PAWN][s] -= 1;
-        b.PieceBB[PAWN][s] &= ~to_bit;
+        b.PieceBB[PAWN][s] &= ~toBit;
         b.PieceOn[to] = u32(R);
         b.HashKey ^= zobrist_piece[s][PAWN][to] ^ zobrist_piece[s][R][to];
         AddPst(b, PAWN, s, to, -1);
         AddPst(b, R, s, to, +1);
-        b.PieceBB[R][s] |= to_bit;
+        b.PieceBB[R][s] |= toBit;
         b.Material[s] += piece_value[R] - piece_value[PAWN];
         b.PieceMaterial[s] += piece_units[R];
         if (R == QUEEN) {
           b.HeavyUnits[s] += 2;
-          b.OrthoSliders |= to_bit;
-          b.DiagSliders |= to_bit;
+          b.OrthoSliders |= toBit;
+          b.DiagSliders |= toBit;
         } else if (R == ROOK) {
           b.HeavyUnits[s] += 1;
-          b.OrthoSliders |= to_bit;
+          b.OrthoSliders |= toBit;
         } else {
           b.MinorCount[s] += 1;
-          if (R == BISHOP) b.DiagSliders |= to_bit;
+          if (R == BISHOP) b.DiagSliders |= toBit;
         }
         b.PieceCount[R][s] += 1;
         if (b.MaterialIndex != MATERIAL_INDEX_NONE && b.PieceCount[R][s] < 3)
@@ -207,13 +207,13 @@ void make_move(u32 move, int save) {
         if (C == PIECE_NONE && ((from ^ to) & 1)) {
           // En passant: the captured pawn stands beside from, on to's file.
           const i32 cap = (from & 56) | (to & 7);
-          const u64 cap_bit = SquareBit(cap);
+          const u64 capBit = SquareBit(cap);
           AddPst(b, PAWN, o, cap, -1);
           b.PieceTotal -= 1;
           b.Material[o] -= piece_value[PAWN];
           b.PieceCount[PAWN][o] -= 1;
-          b.PieceBB[PAWN][o] &= ~cap_bit;
-          b.ColourPieces[o] &= ~cap_bit;
+          b.PieceBB[PAWN][o] &= ~capBit;
+          b.ColourPieces[o] &= ~capBit;
           b.HashKey ^= zobrist_piece[o][PAWN][cap];
           b.PawnKey ^= zobrist_piece[o][PAWN][cap];
           if (b.MaterialIndex != MATERIAL_INDEX_NONE) b.MaterialIndex -= material_digit_weight[PAWN][o];
@@ -229,12 +229,12 @@ void make_move(u32 move, int save) {
       b.KingSq[s] = to;
       b.CastlingFlags &= castle_mask[from];
       if (IsCastling(from, to)) {
-        i32 rook_from, rook_to;
-        CastlingRookSquares(to, &rook_from, &rook_to);
-        ShiftRook(b, s, rook_from, rook_to);
-        b.HashKey ^= zobrist_piece[s][ROOK][rook_from] ^ zobrist_piece[s][ROOK][rook_to];
-        AddPst(b, ROOK, s, rook_from, -1);
-        AddPst(b, ROOK, s, rook_to, +1);
+        i32 rookFrom, rookTo;
+        CastlingRookSquares(to, &rookFrom, &rookTo);
+        ShiftRook(b, s, rookFrom, rookTo);
+        b.HashKey ^= zobrist_piece[s][ROOK][rookFrom] ^ zobrist_piece[s][ROOK][rookTo];
+        AddPst(b, ROOK, s, rookFrom, -1);
+        AddPst(b, ROOK, s, rookTo, +1);
       }
       break;
   }
@@ -254,40 +254,40 @@ void unmake_move() {
   const u32 move = h.Move;
   const i32 from = MoveFrom(move), to = MoveTo(move);
   const i32 P = MovePiece(move), C = MoveCaptured(move), R = MovePromotion(move);
-  const u64 from_bit = SquareBit(from), to_bit = SquareBit(to), from_to = from_bit | to_bit;
+  const u64 fromBit = SquareBit(from), toBit = SquareBit(to), fromTo = fromBit | toBit;
 
   switch (P) {
     case PAWN:
       b.PawnKey ^= zobrist_piece[s][PAWN][from];
       if (R != PIECE_NONE) {
         // Back to a pawn on to; the general step below moves it to from.
-        b.PieceBB[R][s] &= ~to_bit;
-        b.PieceBB[PAWN][s] |= to_bit;
+        b.PieceBB[R][s] &= ~toBit;
+        b.PieceBB[PAWN][s] |= toBit;
         b.PieceCount[R][s] -= 1;
         b.PieceCount[PAWN][s] += 1;
         b.Material[s] -= piece_value[R] - piece_value[PAWN];
         b.PieceMaterial[s] -= piece_units[R];
         if (R == QUEEN) {
           b.HeavyUnits[s] -= 2;
-          b.OrthoSliders &= ~to_bit;
-          b.DiagSliders &= ~to_bit;
+          b.OrthoSliders &= ~toBit;
+          b.DiagSliders &= ~toBit;
         } else if (R == ROOK) {
           b.HeavyUnits[s] -= 1;
-          b.OrthoSliders &= ~to_bit;
+          b.OrthoSliders &= ~toBit;
         } else {
           b.MinorCount[s] -= 1;
-          if (R == BISHOP) b.DiagSliders &= ~to_bit;
+          if (R == BISHOP) b.DiagSliders &= ~toBit;
         }
       } else {
         b.PawnKey ^= zobrist_piece[s][PAWN][to];
         if (C == PIECE_NONE && ((from ^ to) & 1)) {
           const i32 cap = (from & 56) | (to & 7);
-          const u64 cap_bit = SquareBit(cap);
+          const u64 capBit = SquareBit(cap);
           b.PieceTotal += 1;
           b.Material[o] += piece_value[PAWN];
           b.PieceCount[PAWN][o] += 1;
-          b.PieceBB[PAWN][o] |= cap_bit;
-          b.ColourPieces[o] |= cap_bit;
+          b.PieceBB[PAWN][o] |= capBit;
+          b.ColourPieces[o] |= capBit;
           b.PawnKey ^= zobrist_piece[o][PAWN][cap];
           b.PieceOn[cap] = PAWN;
           SetOccupancy(b, cap);
@@ -297,28 +297,28 @@ void unmake_move() {
     case KING:
       b.KingSq[s] = from;
       if (IsCastling(from, to)) {
-        i32 rook_from, rook_to;
-        CastlingRookSquares(to, &rook_from, &rook_to);
-        ShiftRook(b, s, rook_to, rook_from);
+        i32 rookFrom, rookTo;
+        CastlingRookSquares(to, &rookFrom, &rookTo);
+        ShiftRook(b, s, rookTo, rookFrom);
       }
       break;
   }
 
   if (P & 4) {
-    if (P & 1) b.OrthoSliders ^= from_to;
-    if (P & 2) b.DiagSliders ^= from_to;
+    if (P & 1) b.OrthoSliders ^= fromTo;
+    if (P & 2) b.DiagSliders ^= fromTo;
   }
-  b.PieceBB[P][s] ^= from_to;
-  b.ColourPieces[s] ^= from_to;
+  b.PieceBB[P][s] ^= fromTo;
+  b.ColourPieces[s] ^= fromTo;
   SetOccupancy(b, from);
   b.PieceOn[from] = u32(P);
 
   if (C != PIECE_NONE) {
     b.PieceOn[to] = u32(C);
-    b.ColourPieces[o] |= to_bit;
+    b.ColourPieces[o] |= toBit;
     b.PieceTotal += 1;
     if (C != KING) {
-      b.PieceBB[C][o] |= to_bit;
+      b.PieceBB[C][o] |= toBit;
       b.PieceCount[C][o] += 1;
       b.Material[o] += piece_value[C];
       switch (C) {
@@ -326,18 +326,18 @@ void unmake_move() {
         case BISHOP:
           b.PieceMaterial[o] += 3;
           b.MinorCount[o] += 1;
-          if (C == BISHOP) b.DiagSliders |= to_bit;
+          if (C == BISHOP) b.DiagSliders |= toBit;
           break;
         case ROOK:
           b.PieceMaterial[o] += 5;
           b.HeavyUnits[o] += 1;
-          b.OrthoSliders |= to_bit;
+          b.OrthoSliders |= toBit;
           break;
         case QUEEN:
           b.PieceMaterial[o] += 9;
           b.HeavyUnits[o] += 2;
-          b.OrthoSliders |= to_bit;
-          b.DiagSliders |= to_bit;
+          b.OrthoSliders |= toBit;
+          b.DiagSliders |= toBit;
           break;
         case PAWN:
           b.PawnKey ^= zobrist_piece[o][PAWN][to];

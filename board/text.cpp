@@ -51,9 +51,9 @@ char* MoveToDebugText(char* buffer, u32 move) {
 }
 
 int IsMoveText(const char* text) {
-  auto is_file = [](char c) { return FoldCase(c) >= 'a' && FoldCase(c) <= 'h'; };
-  auto is_rank = [](char c) { return c >= '1' && c <= '8'; };
-  return is_file(text[0]) && is_rank(text[1]) && is_file(text[2]) && is_rank(text[3]) ? 1 : 0;
+  auto isFile = [](char c) { return FoldCase(c) >= 'a' && FoldCase(c) <= 'h'; };
+  auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+  return isFile(text[0]) && isRank(text[1]) && isFile(text[2]) && isRank(text[3]) ? 1 : 0;
 }
 
 u32 MoveFromChars(char fromFile, char fromRank, char toFile, char toRank, char promotionChar) {
@@ -88,9 +88,9 @@ static i32 EnPassantFile() {
   const u32 m = game_history[game_ply - 1].Move;
   const i32 from = MoveFrom(m), to = MoveTo(m);
   if (MovePiece(m) != PAWN || ((from ^ to) & 8) != 0) return -1;
-  const u64 own_pawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
+  const u64 ownPawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
   const i32 f = FileOf(to);
-  if ((f > 0 && (own_pawns & SquareBit(to - 1))) || (f < 7 && (own_pawns & SquareBit(to + 1)))) return f;
+  if ((f > 0 && (ownPawns & SquareBit(to - 1))) || (f < 7 && (ownPawns & SquareBit(to + 1)))) return f;
   return -1;
 }
 
@@ -132,10 +132,10 @@ void WritePositionText(u32 move) {
   } else {
     AppendPositionText("- ");
   }
-  const i32 ep_file = EnPassantFile();
-  if (ep_file >= 0) {
+  const i32 epFile = EnPassantFile();
+  if (epFile >= 0) {
     // The side to move captures: the passed square is on rank 6 for white, 3 for black.
-    const char ep[4] = {char('a' + ep_file), b.SideToMove == WHITE ? '6' : '3', ' ', '\0'};
+    const char ep[4] = {char('a' + epFile), b.SideToMove == WHITE ? '6' : '3', ' ', '\0'};
     AppendPositionText(ep);
   } else {
     AppendPositionText("- ");
@@ -168,9 +168,9 @@ static void RecordDoubleStep(i32 colour, i32 from, i32 to) {
   h.CastlingFlags = b.CastlingFlags;
   h.MaterialIndex = b.MaterialIndex;
   const i32 sign = colour == BLACK ? 1 : -1;
-  const i32 i_from = PstIndex(PAWN, colour, from), i_to = PstIndex(PAWN, colour, to);
-  h.PstOpeningSum = i16(b.PstOpeningSum + sign * (pst_opening[i_from] - pst_opening[i_to]));
-  h.PstEndgameSum = i16(b.PstEndgameSum + sign * (pst_endgame[i_from] - pst_endgame[i_to]));
+  const i32 iFrom = PstIndex(PAWN, colour, from), iTo = PstIndex(PAWN, colour, to);
+  h.PstOpeningSum = i16(b.PstOpeningSum + sign * (pst_opening[iFrom] - pst_opening[iTo]));
+  h.PstEndgameSum = i16(b.PstEndgameSum + sign * (pst_endgame[iFrom] - pst_endgame[iTo]));
   game_ply = 1;
 }
 
@@ -208,13 +208,13 @@ static void ReadFen(const char* text, FenFields& f) {
       file += c - '0';
       if (file > 8) f.overflow = true;
     } else {
-      const i32 black_type = PieceTypeOfLetter(c);
-      const i32 white_type = c >= 'A' && c <= 'Z' ? PieceTypeOfLetter(char(c - 'A' + 'a')) : PIECE_NONE;
-      if (black_type == PIECE_NONE && white_type == PIECE_NONE) continue;
+      const i32 blackType = PieceTypeOfLetter(c);
+      const i32 whiteType = c >= 'A' && c <= 'Z' ? PieceTypeOfLetter(char(c - 'A' + 'a')) : PIECE_NONE;
+      if (blackType == PIECE_NONE && whiteType == PIECE_NONE) continue;
       if (file < 8) {
         const i32 sq = file + 8 * rank;
-        f.type[sq] = black_type != PIECE_NONE ? black_type : white_type;
-        f.colour[sq] = black_type != PIECE_NONE ? BLACK : WHITE;
+        f.type[sq] = blackType != PIECE_NONE ? blackType : whiteType;
+        f.colour[sq] = blackType != PIECE_NONE ? BLACK : WHITE;
       } else {
         f.overflow = true;
       }

@@ -52,14 +52,14 @@ static bool geometry_ready = false;
 static void InitBitbaseGeometry() {
   if (geometry_ready) return;
   std::memset(&geo, 0, sizeof geo);
-  static const int king_steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-  static const int knight_steps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  static const int kingSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  static const int knightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
   for (int sq = 0; sq < 64; sq++) {
     int f = FileOf(sq), r = RankOf(sq);
     for (int d = 0; d < 8; d++) {
-      int kf = f + king_steps[d][0], kr = r + king_steps[d][1];
+      int kf = f + kingSteps[d][0], kr = r + kingSteps[d][1];
       if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8) geo.king[sq] |= SquareBit(kr * 8 + kf);
-      int nf = f + knight_steps[d][0], nr = r + knight_steps[d][1];
+      int nf = f + knightSteps[d][0], nr = r + knightSteps[d][1];
       if (nf >= 0 && nf < 8 && nr >= 0 && nr < 8) geo.knight[sq] |= SquareBit(nr * 8 + nf);
     }
     if (r < 7) {
@@ -68,8 +68,8 @@ static void InitBitbaseGeometry() {
     }
     for (int d = 0; d < 8; d++) {
       int ray[8], n = 0;
-      for (int tf = f + king_steps[d][0], tr = r + king_steps[d][1];
-           tf >= 0 && tf < 8 && tr >= 0 && tr < 8; tf += king_steps[d][0], tr += king_steps[d][1])
+      for (int tf = f + kingSteps[d][0], tr = r + kingSteps[d][1];
+           tf >= 0 && tf < 8 && tr >= 0 && tr < 8; tf += kingSteps[d][0], tr += kingSteps[d][1])
         ray[n++] = tr * 8 + tf;
       u64 all = 0;
       for (int i = 0; i < n; i++) all |= SquareBit(ray[i]);
@@ -117,33 +117,33 @@ static inline void SetBitbaseBit(u8* table, int index) { table[index >> 3] |= u8
 // Defending-king squares for which the push of the pawn on p to rank 8 wins with the
 // pawn side's king on k1: the new piece cannot be taken at once and, in KPK, the defender
 // is not stalemated after promotion to a queen or to a rook.
-static u64 PromotionWins(Square p, Square k1, bool test_stalemate) {
+static u64 PromotionWins(Square p, Square k1, bool testStalemate) {
   Square q = p + 8;
   u64 wins = 0;
   for (Square k2 = 0; k2 < 64; k2++) {
     if (k2 == q || k2 == k1 || k2 == p || Has(geo.king[k1], k2)) continue;
     if (Has(geo.king[k2], q) && !Has(geo.king[k1], q)) continue;
-    bool won = !test_stalemate;
-    if (test_stalemate) {
+    bool won = !testStalemate;
+    if (testStalemate) {
       // The defending king is transparent to the new piece's lines (it leaves its square).
       u64 occupied = SquareBit(k1);
       u64 queen = QueenAttacks(q, occupied), rook = RookAttacks(q, occupied);
       u64 free = geo.king[k2] & ~geo.king[k1];
-      bool queen_moves = (free & ~queen) != 0 || Has(queen, k2);
-      bool rook_moves = (free & ~rook) != 0 || Has(rook, k2);
-      won = queen_moves || rook_moves;
+      bool queenMoves = (free & ~queen) != 0 || Has(queen, k2);
+      bool rookMoves = (free & ~rook) != 0 || Has(rook, k2);
+      won = queenMoves || rookMoves;
     }
     if (won) wins |= SquareBit(k2);
   }
   return wins;
 }
 
-static void GeneratePawnTable(u8* out, bool pawn_run) {
+static void GeneratePawnTable(u8* out, bool pawnRun) {
   InitBitbaseGeometry();
-  std::vector<u64> pawn_side(64 * 64, 0), defender(64 * 64, 0), promotion(64 * 64, 0);
+  std::vector<u64> pawnSide(64 * 64, 0), defender(64 * 64, 0), promotion(64 * 64, 0);
   for (Square p = 48; p < 56; p++)
     for (Square k1 = 0; k1 < 64; k1++)
-      if (k1 != p && k1 != p + 8) promotion[p * 64 + k1] = PromotionWins(p, k1, !pawn_run);
+      if (k1 != p && k1 != p + 8) promotion[p * 64 + k1] = PromotionWins(p, k1, !pawnRun);
 
   for (bool changed = true; changed;) {
     changed = false;
@@ -155,7 +155,7 @@ static void GeneratePawnTable(u8* out, bool pawn_run) {
 
         // Pawn side to move: any move into a won position wins.
         u64 won = 0;
-        if (pawn_run) {
+        if (pawnRun) {
           won |= defender[w];  // passing
         } else {
           for (u64 to = geo.king[k1] & ~SquareBit(p); to; to &= to - 1) {
@@ -174,12 +174,12 @@ static void GeneratePawnTable(u8* out, bool pawn_run) {
           }
         }
         won &= valid;
-        if (won != pawn_side[w]) pawn_side[w] = won, changed = true;
+        if (won != pawnSide[w]) pawnSide[w] = won, changed = true;
 
         // Defender to move: won when it has a move and every move leads to a won position.
         // Taking an undefended pawn is a move that never leads to a won position.
         u64 targets = ~(geo.king[k1] | SquareBit(k1) | geo.white_pawn[p]);
-        u64 after = pawn_side[w] & ~SquareBit(p);
+        u64 after = pawnSide[w] & ~SquareBit(p);
         u64 lost = KingSpread(targets) & ~KingSpread(targets & ~after) & valid;
         if (lost != defender[w]) defender[w] = lost, changed = true;
       }
@@ -192,7 +192,7 @@ static void GeneratePawnTable(u8* out, bool pawn_run) {
       if (k1 == p) continue;
       int w = p * 64 + k1;
       u64 legal = ~(SquareBit(p) | SquareBit(k1) | geo.king[k1]);
-      u64 sets[2] = {pawn_side[w] & legal & ~geo.white_pawn[p], defender[w] & legal};
+      u64 sets[2] = {pawnSide[w] & legal & ~geo.white_pawn[p], defender[w] & legal};
       for (int stm = 0; stm < 2; stm++)
         for (u64 b = sets[stm]; b; b &= b - 1) SetBitbaseBit(out, stm + 2 * p + 128 * k1 + 8192 * LowestSquare(b));
     }
@@ -333,10 +333,10 @@ static u64 ComputeRookToMove(const KrkxSolver& s, Square r, Square rk, int xi) {
   // The man's hold on the rook side's king. A queen's line to the king may be closed by
   // the other king (bit level) or by the rook.
   bool checked = false;
-  bool queen_line = false;
+  bool queenLine = false;
   u64 line = 0;
   if (s.man == KRKX_QUEEN) {
-    queen_line = Has(geo.rook_rays[x] | geo.bishop_rays[x], rk);
+    queenLine = Has(geo.rook_rays[x] | geo.bishop_rays[x], rk);
     line = geo.between[x][rk];
   } else {
     checked = Has(ManAttacks(s.man, x, 0), rk);
@@ -345,14 +345,14 @@ static u64 ComputeRookToMove(const KrkxSolver& s, Square r, Square rk, int xi) {
   u64 won = 0;
   for (u64 to = RookAttacks(r, SquareBit(rk) | SquareBit(x)) & ~SquareBit(rk); to; to &= to - 1) {
     Square t = LowestSquare(to);
-    u64 path_free = ~(geo.between[r][t] | SquareBit(t));
+    u64 pathFree = ~(geo.between[r][t] | SquareBit(t));
     if (t == x) {
-      won |= krk_lone_king_to_move[t][rk] & path_free;
+      won |= krk_lone_king_to_move[t][rk] & pathFree;
       continue;
     }
     if (checked) continue;
-    u64 legal = path_free;
-    if (queen_line && !Has(line, t)) legal &= line;  // the king stays exposed unless shielded
+    u64 legal = pathFree;
+    if (queenLine && !Has(line, t)) legal &= line;  // the king stays exposed unless shielded
     won |= s.man_to_move[KrkxWord(s, t, rk, xi)] & legal;
   }
 
@@ -384,12 +384,12 @@ static u64 ComputeManToMove(const KrkxSolver& s, Square r, Square rk, int xi) {
   u64 attacked = RookAttacks(r, SquareBit(rk) | SquareBit(x));
   u64 targets = ~(geo.king[rk] | SquareBit(rk) | SquareBit(x) | attacked);
   u64 after = s.rook_to_move[KrkxWord(s, r, rk, xi)] & ~SquareBit(r);  // taking the rook is not won
-  u64 has_move = KingSpread(targets);
-  u64 all_won = ~KingSpread(targets & ~after);
+  u64 hasMove = KingSpread(targets);
+  u64 allWon = ~KingSpread(targets & ~after);
 
   if (s.man == KRKX_PAWN) {
     if (Has(geo.white_pawn[x], r)) {
-      has_move = ALL_SQUARES, all_won = 0;  // the pawn takes the rook
+      hasMove = ALL_SQUARES, allWon = 0;  // the pawn takes the rook
     } else {
       Square t = x + 8;
       if (t != r && t != rk) {
@@ -401,26 +401,26 @@ static u64 ComputeManToMove(const KrkxSolver& s, Square r, Square rk, int xi) {
         } else {
           result = s.rook_to_move[KrkxWord(s, r, rk, s.index[t])];
         }
-        has_move |= legal;
-        all_won &= result | ~legal;
+        hasMove |= legal;
+        allWon &= result | ~legal;
       }
     }
   } else {
     u64 moves = s.man == KRKX_KNIGHT ? geo.knight[x] : QueenAttacks(x, SquareBit(r) | SquareBit(rk));
     for (u64 to = moves & ~SquareBit(rk); to; to &= to - 1) {
       Square t = LowestSquare(to);
-      u64 path_free = ~(geo.between[x][t] | SquareBit(t));
+      u64 pathFree = ~(geo.between[x][t] | SquareBit(t));
       if (t == r) {  // taking the rook is never won
-        has_move |= path_free;
-        all_won &= ~path_free;
+        hasMove |= pathFree;
+        allWon &= ~pathFree;
         continue;
       }
-      u64 legal = path_free & ~RookAttacks(r, SquareBit(rk) | SquareBit(t));
-      has_move |= legal;
-      all_won &= s.rook_to_move[KrkxWord(s, r, rk, s.index[t])] | ~legal;
+      u64 legal = pathFree & ~RookAttacks(r, SquareBit(rk) | SquareBit(t));
+      hasMove |= legal;
+      allWon &= s.rook_to_move[KrkxWord(s, r, rk, s.index[t])] | ~legal;
     }
   }
-  return ((has_move & all_won) | (~has_move & attacked)) & valid;
+  return ((hasMove & allWon) | (~hasMove & attacked)) & valid;
 }
 
 static void SolveKrkx(KrkxSolver& s) {
@@ -434,9 +434,9 @@ static void SolveKrkx(KrkxSolver& s) {
   for (u32 w = 0; w < words; w++) s.queue_man.push_back(w);
   for (u32 w = 0; w < words; w++) s.queue_rook.push_back(w);
 
-  Square slot_square[64];
+  Square slotSquare[64];
   for (Square sq = 0; sq < 64; sq++)
-    if (s.slot_of[sq] >= 0) slot_square[s.slot_of[sq]] = sq;
+    if (s.slot_of[sq] >= 0) slotSquare[s.slot_of[sq]] = sq;
 
   std::vector<u32> work;
   while (!s.queue_man.empty() || !s.queue_rook.empty()) {
@@ -445,7 +445,7 @@ static void SolveKrkx(KrkxSolver& s) {
     for (u32 w : work) {
       s.queued_man[w] = 0;
       int xi = int(w % s.count);
-      Square rk = slot_square[w / s.count % s.slots], r = Square(w / s.count / s.slots);
+      Square rk = slotSquare[w / s.count % s.slots], r = Square(w / s.count / s.slots);
       u64 v = ComputeManToMove(s, r, rk, xi);
       if (v == s.man_to_move[w]) continue;
       s.man_to_move[w] = v;
@@ -461,7 +461,7 @@ static void SolveKrkx(KrkxSolver& s) {
     for (u32 w : work) {
       s.queued_rook[w] = 0;
       int xi = int(w % s.count);
-      Square rk = slot_square[w / s.count % s.slots], r = Square(w / s.count / s.slots);
+      Square rk = slotSquare[w / s.count % s.slots], r = Square(w / s.count / s.slots);
       u64 v = ComputeRookToMove(s, r, rk, xi);
       if (v == s.rook_to_move[w]) continue;
       s.rook_to_move[w] = v;
@@ -485,27 +485,27 @@ static void SetupSolver(KrkxSolver& s, KrkxMan man) {
   s.count = 0;
   s.slots = 0;
   for (Square sq = 0; sq < 64; sq++) {
-    bool in_set = man != KRKX_PAWN || (FileOf(sq) >= 4 && RankOf(sq) >= 3 && RankOf(sq) <= 6);
-    s.index[sq] = in_set ? s.count : -1;
-    if (in_set) s.squares[s.count++] = sq;
+    bool inSet = man != KRKX_PAWN || (FileOf(sq) >= 4 && RankOf(sq) >= 3 && RankOf(sq) <= 6);
+    s.index[sq] = inSet ? s.count : -1;
+    if (inSet) s.squares[s.count++] = sq;
     bool stored = man == KRKX_PAWN || TriangleTurn(sq) == 0;
     s.slot_of[sq] = stored ? s.slots++ : -1;
   }
 }
 
-void GenerateKrkpBitbase(u64* out, int knight_promotion) {
+void GenerateKrkpBitbase(u64* out, int knightPromotion) {
   InitBitbaseGeometry();
   InitKrk();
   KrkxSolver queen, knight, pawn;
   SetupSolver(queen, KRKX_QUEEN);
   SolveKrkx(queen);
-  if (knight_promotion) {
+  if (knightPromotion) {
     SetupSolver(knight, KRKX_KNIGHT);
     SolveKrkx(knight);
   }
   SetupSolver(pawn, KRKX_PAWN);
   pawn.after_queen = &queen;
-  pawn.after_knight = knight_promotion ? &knight : nullptr;
+  pawn.after_knight = knightPromotion ? &knight : nullptr;
   SolveKrkx(pawn);
 
   for (Square r = 0; r < 64; r++)
@@ -572,9 +572,9 @@ int ProbePawnBitbaseFileRule(int stm, Square pawn, Square k1, Square k2, int* ex
   return result;
 }
 
-int ProbeKrkpBitbase(Square rook, Square rook_king, Square pawn, Square pawn_king) {
-  if (FileOf(pawn) < 4) rook ^= 7, rook_king ^= 7, pawn ^= 7, pawn_king ^= 7;
-  return int((krkp_bitbase[rook * 1024 + rook_king * 16 + krkp_pawn_index[pawn]] >> pawn_king) & 1);
+int ProbeKrkpBitbase(Square rook, Square rookKing, Square pawn, Square pawnKing) {
+  if (FileOf(pawn) < 4) rook ^= 7, rookKing ^= 7, pawn ^= 7, pawnKing ^= 7;
+  return int((krkp_bitbase[rook * 1024 + rookKing * 16 + krkp_pawn_index[pawn]] >> pawnKing) & 1);
 }
 
 static const u64 RANK_1_MASK = 0xFFULL;
@@ -586,64 +586,64 @@ static inline u64 FileAttacks(Square sq, u64 occupied) {
   return RookAttacks(sq, occupied) & (FILE_A_MASK << FileOf(sq));
 }
 
-// A WHITE pawn on p (moving up) against a BLACK rook on r; pawn_king and rook_king are
+// A WHITE pawn on p (moving up) against a BLACK rook on r; pawnKing and rookKing are
 // the kings of the two sides.
-static int EvaluateKrkpUpward(bool pawn_side_to_move, u64 occupied, Square pawn_king, Square rook_king,
+static int EvaluateKrkpUpward(bool pawnSideToMove, u64 occupied, Square pawnKing, Square rookKing,
                               Square p, Square r) {
   int rank = RankOf(p);
-  if (!pawn_side_to_move) return rank < 3 ? 2 : ProbeKrkpBitbase(r, rook_king, p, pawn_king);
+  if (!pawnSideToMove) return rank < 3 ? 2 : ProbeKrkpBitbase(r, rookKing, p, pawnKing);
   if (rank < 1 || rank > 6) return 2;
 
-  if (Has(geo.king[pawn_king], r) && !Has(geo.king[rook_king], r)) return 1;
+  if (Has(geo.king[pawnKing], r) && !Has(geo.king[rookKing], r)) return 1;
   if (Has(geo.white_pawn[p], r)) return 1;
 
-  u64 rook_rank = RankAttacks(r, occupied);
-  u64 rook_file = FileAttacks(r, occupied);
-  bool pinned_on_rank = Has(rook_rank, p) && Has(RankAttacks(p, occupied), pawn_king);
+  u64 rookRank = RankAttacks(r, occupied);
+  u64 rookFile = FileAttacks(r, occupied);
+  bool pinnedOnRank = Has(rookRank, p) && Has(RankAttacks(p, occupied), pawnKing);
   Square ahead = p + 8;
 
   if (rank == 2 || rank == 1) {
     Square to = rank == 2 ? ahead : ahead + 8;
     if (Has(occupied, ahead) || Has(occupied, to)) return 2;
-    if (pinned_on_rank) return 2;
-    return ProbeKrkpBitbase(r, rook_king, to, pawn_king) ? 1 : 2;
+    if (pinnedOnRank) return 2;
+    return ProbeKrkpBitbase(r, rookKing, to, pawnKing) ? 1 : 2;
   }
 
   if (rank == 6) {
-    if (!Has(rook_file, pawn_king) && !Has(occupied, ahead) && Has(rook_rank, pawn_king) && Has(rook_rank, ahead) &&
-        Has(RankAttacks(ahead, occupied), pawn_king) && Has(geo.king[ahead], pawn_king) &&
-        !Has(geo.king[ahead], rook_king))
+    if (!Has(rookFile, pawnKing) && !Has(occupied, ahead) && Has(rookRank, pawnKing) && Has(rookRank, ahead) &&
+        Has(RankAttacks(ahead, occupied), pawnKing) && Has(geo.king[ahead], pawnKing) &&
+        !Has(geo.king[ahead], rookKing))
       return 1;
-  } else if (!Has(occupied, ahead) && !pinned_on_rank && !Has(rook_file, pawn_king)) {
-    if (!Has(rook_rank, pawn_king)) {
-      if (ProbeKrkpBitbase(r, rook_king, ahead, pawn_king)) return 1;
-    } else if (Has(rook_rank, ahead) && Has(geo.between[r][pawn_king], ahead)) {
-      if (ProbeKrkpBitbase(r, rook_king, ahead, pawn_king)) return 1;
+  } else if (!Has(occupied, ahead) && !pinnedOnRank && !Has(rookFile, pawnKing)) {
+    if (!Has(rookRank, pawnKing)) {
+      if (ProbeKrkpBitbase(r, rookKing, ahead, pawnKing)) return 1;
+    } else if (Has(rookRank, ahead) && Has(geo.between[r][pawnKing], ahead)) {
+      if (ProbeKrkpBitbase(r, rookKing, ahead, pawnKing)) return 1;
     }
   }
 
   // King moves, with the rook's lines taken over the current board.
-  u64 rook_lines = RookAttacks(r, occupied);
-  u64 candidates = geo.king[pawn_king] & ~rook_lines & ~geo.king[rook_king] & ~SquareBit(p);
+  u64 rookLines = RookAttacks(r, occupied);
+  u64 candidates = geo.king[pawnKing] & ~rookLines & ~geo.king[rookKing] & ~SquareBit(p);
   if (!candidates) return 0;
   for (; candidates; candidates &= candidates - 1)
-    if (ProbeKrkpBitbase(r, rook_king, p, LowestSquare(candidates))) return 1;
+    if (ProbeKrkpBitbase(r, rookKing, p, LowestSquare(candidates))) return 1;
   return 0;
 }
 
-int EvaluateKrkpWhitePawnOn(int side_to_move, u64 occupied, Square white_king, Square black_king, Square pawn,
+int EvaluateKrkpWhitePawnOn(int sideToMove, u64 occupied, Square whiteKing, Square blackKing, Square pawn,
                             Square rook) {
   InitBitbaseGeometry();
-  return EvaluateKrkpUpward(side_to_move == WHITE, occupied, white_king, black_king, pawn, rook);
+  return EvaluateKrkpUpward(sideToMove == WHITE, occupied, whiteKing, blackKing, pawn, rook);
 }
 
-int EvaluateKrkpBlackPawnOn(int side_to_move, u64 occupied, Square white_king, Square black_king, Square pawn,
+int EvaluateKrkpBlackPawnOn(int sideToMove, u64 occupied, Square whiteKing, Square blackKing, Square pawn,
                             Square rook) {
   InitBitbaseGeometry();
   // Turn the board half round: the BLACK pawn then moves up like a WHITE one.
   u64 rotated = 0;
   for (u64 b = occupied; b; b &= b - 1) rotated |= SquareBit(63 - LowestSquare(b));
-  return EvaluateKrkpUpward(side_to_move == BLACK, rotated, 63 - black_king, 63 - white_king, 63 - pawn, 63 - rook);
+  return EvaluateKrkpUpward(sideToMove == BLACK, rotated, 63 - blackKing, 63 - whiteKing, 63 - pawn, 63 - rook);
 }
 
 int EvaluateKrkpWhitePawn(Square pawn, Square rook) {

@@ -28,8 +28,8 @@ void InitBitbases();
 // Generators into caller buffers (65536 bytes, 65536 words).
 void GenerateKpkBitbase(u8* out);
 void GeneratePawnRunBitbase(u8* out);
-// knight_promotion 0: the pawn may only promote to a queen (for comparison).
-void GenerateKrkpBitbase(u64* out, int knight_promotion);
+// knightPromotion 0: the pawn may only promote to a queen (for comparison).
+void GenerateKrkpBitbase(u64* out, int knightPromotion);
 
 // The pawn_run_bitbase bit of (stm, pawn, k1, k2); *exact = 0 when the other stm differs.
 int ProbePawnBitbaseA(int stm, Square pawn, Square k1, Square k2, int* exact);
@@ -39,17 +39,17 @@ int ProbePawnBitbaseB(int stm, Square pawn, Square k1, Square k2, int* exact);
 // square; otherwise ProbePawnBitbaseA. *exact = 0 when the two stm variants differ.
 int ProbePawnBitbaseFileRule(int stm, Square pawn, Square k1, Square k2, int* exact);
 
-// 1 when krkp_bitbase holds for (rook, rook_king, pawn, pawn_king); a pawn on files a..d
+// 1 when krkp_bitbase holds for (rook, rookKing, pawn, pawnKing); a pawn on files a..d
 // is looked up with all four squares mirrored across the middle of the board.
-int ProbeKrkpBitbase(Square rook, Square rook_king, Square pawn, Square pawn_king);
+int ProbeKrkpBitbase(Square rook, Square rookKing, Square pawn, Square pawnKing);
 
 // Rook against one pawn in the given position: 1 the pawn side holds, 0 the rook side wins,
 // 2 the tables cannot tell. occupied: every man on the board (other pawns block lines).
 // WhitePawn: WHITE pawn against BLACK rook; BlackPawn: BLACK pawn against WHITE rook.
-int EvaluateKrkpWhitePawnOn(int side_to_move, u64 occupied, Square white_king,
-                            Square black_king, Square pawn, Square rook);
-int EvaluateKrkpBlackPawnOn(int side_to_move, u64 occupied, Square white_king,
-                            Square black_king, Square pawn, Square rook);
+int EvaluateKrkpWhitePawnOn(int sideToMove, u64 occupied, Square whiteKing,
+                            Square blackKing, Square pawn, Square rook);
+int EvaluateKrkpBlackPawnOn(int sideToMove, u64 occupied, Square whiteKing,
+                            Square blackKing, Square pawn, Square rook);
 // The same on thread_board (side to move, all men, both kings).
 int EvaluateKrkpWhitePawn(Square pawn, Square rook);
 int EvaluateKrkpBlackPawn(Square pawn, Square rook);

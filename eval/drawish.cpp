@@ -26,26 +26,26 @@ i32 ScaleDrawishEnding(i32 score) {
   if (pawns == 0) return score;
   const i32 most = att == WHITE ? HighestBitIndex(pawns) : LowestBitIndex(pawns);
   const i32 least = att == WHITE ? LowestBitIndex(pawns) : HighestBitIndex(pawns);
-  const i32 def_king = b.KingSq[def];
-  const bool before_most = (passed_pawn_mask[att][most] & SquareBit(def_king)) != 0;
-  const bool before_least = (passed_pawn_mask[att][least] & SquareBit(def_king)) != 0;
+  const i32 defKing = b.KingSq[def];
+  const bool beforeMost = (passed_pawn_mask[att][most] & SquareBit(defKing)) != 0;
+  const bool beforeLeast = (passed_pawn_mask[att][least] & SquareBit(defKing)) != 0;
 
-  const bool white_heavy = (b.PieceBB[ROOK][WHITE] | b.PieceBB[QUEEN][WHITE]) != 0;
-  const i32 white_minors = b.MinorCount[WHITE];
-  if ((!white_heavy && white_minors <= 1) || (white_heavy && white_minors == 0)) {
+  const bool whiteHeavy = (b.PieceBB[ROOK][WHITE] | b.PieceBB[QUEEN][WHITE]) != 0;
+  const i32 whiteMinors = b.MinorCount[WHITE];
+  if ((!whiteHeavy && whiteMinors <= 1) || (whiteHeavy && whiteMinors == 0)) {
     const i32 units = b.PieceMaterial[WHITE];
     if (units == 0 || units >= 10) return score;
-    return before_most && before_least ? ScaleDown(score, scale[0]) : score;
+    return beforeMost && beforeLeast ? ScaleDown(score, scale[0]) : score;
   }
   if (b.HeavyUnits[WHITE] != b.HeavyUnits[BLACK]) return score;
 
   bool through;
   if ((b.PieceBB[ROOK][att] | b.PieceBB[QUEEN][att]) == 0)
-    through = ProbePawnRun(att, most, b.KingSq[att], def_king, &ei.swap_side_valid) != 0;
+    through = ProbePawnRun(att, most, b.KingSq[att], defKing, &ei.swap_side_valid) != 0;
   else
-    through = !before_most && !before_least;
-  const bool next_to_own = (king_attacks[def_king] & b.PieceBB[PAWN][def]) != 0;
+    through = !beforeMost && !beforeLeast;
+  const bool nextToOwn = (king_attacks[defKing] & b.PieceBB[PAWN][def]) != 0;
   const i32 base = b.PieceBB[BISHOP][def] ? 4 : 1;
-  const i32 index = through ? base + 2 : next_to_own ? base : base + 1;
+  const i32 index = through ? base + 2 : nextToOwn ? base : base + 1;
   return ScaleDown(score, scale[index]);
 }

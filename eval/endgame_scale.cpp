@@ -31,10 +31,10 @@ i32 ScaleOnePawn(i32 v) {
   const i32 p = LowestBitIndex(b.PieceBB[PAWN][a]);
   const bool heavy = HasHeavy(a);
   const i32 minors = b.MinorCount[a];
-  const bool defender_in_front = (passed_pawn_mask[a][p] & SquareBit(b.KingSq[d])) != 0;
+  const bool defenderInFront = (passed_pawn_mask[a][p] & SquareBit(b.KingSq[d])) != 0;
   if ((heavy && minors >= 1) || (!heavy && minors >= 2)) {
     const bool win =
-        heavy ? !defender_in_front : ProbePawnRun(a, p, b.KingSq[a], b.KingSq[d], &ei.swap_side_valid) != 0;
+        heavy ? !defenderInFront : ProbePawnRun(a, p, b.KingSq[a], b.KingSq[d], &ei.swap_side_valid) != 0;
     i32 factor;
     if (b.PieceBB[BISHOP][d])
       factor = win ? w.scale_pawn_pieces_bishop_winning : w.scale_pawn_pieces_bishop;
@@ -44,7 +44,7 @@ i32 ScaleOnePawn(i32 v) {
   }
   const i32 units = b.PieceMaterial[WHITE];
   if (units >= 1 && units <= 9)
-    return (v * (defender_in_front ? w.scale_lone_pawn_king_in_front : w.scale_lone_pawn)) >> 8;
+    return (v * (defenderInFront ? w.scale_lone_pawn_king_in_front : w.scale_lone_pawn)) >> 8;
   return v;
 }
 
@@ -84,20 +84,20 @@ i32 TwoAgainstOne(i32 v) {
   if (uW > 5 || uW != uB || PopCount(AllPawns()) != 3) return v;
   if (PopCount(entry.PassedVector[WHITE]) >= 2 || PopCount(entry.PassedVector[BLACK]) >= 2) return v;
   if (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK]) return v;
-  const i32 m_side = Pawns(WHITE) > Pawns(BLACK) ? WHITE : BLACK, o = ChangeSide(m_side);
-  const i32 m = b.PieceMaterial[m_side];
+  const i32 mSide = Pawns(WHITE) > Pawns(BLACK) ? WHITE : BLACK, o = ChangeSide(mSide);
+  const i32 m = b.PieceMaterial[mSide];
   constexpr u32 FILES_A_B = 3, FILES_C_G_H = 196;
-  if (m == 0 && entry.PawnFiles[m_side] != FILES_A_B && entry.PawnFiles[m_side] != FILES_C_G_H) return v;
+  if (m == 0 && entry.PawnFiles[mSide] != FILES_A_B && entry.PawnFiles[mSide] != FILES_C_G_H) return v;
   ei.swap_side_valid = 0;
-  u64 pawns = b.PieceBB[PAWN][m_side];
+  u64 pawns = b.PieceBB[PAWN][mSide];
   while (pawns) {
-    const i32 p = m_side == WHITE ? HighestBitIndex(pawns) : LowestBitIndex(pawns);
+    const i32 p = mSide == WHITE ? HighestBitIndex(pawns) : LowestBitIndex(pawns);
     pawns &= ~SquareBit(p);
-    if (m != 5 && ProbeFileRule(m_side, p, b.KingSq[m_side], b.KingSq[o], &ei.swap_side_valid)) return v;
-    if (m == 5 && (passed_pawn_mask[m_side][p] & SquareBit(b.KingSq[o])) == 0) return v;
+    if (m != 5 && ProbeFileRule(mSide, p, b.KingSq[mSide], b.KingSq[o], &ei.swap_side_valid)) return v;
+    if (m == 5 && (passed_pawn_mask[mSide][p] & SquareBit(b.KingSq[o])) == 0) return v;
   }
   if (m == 0) return Scale(v, w.scale_two_against_one_pawns_only);
-  return Scale(v, entry.PassedVector[m_side] ? w.scale_two_against_one_passer : w.scale_two_against_one);
+  return Scale(v, entry.PassedVector[mSide] ? w.scale_two_against_one_passer : w.scale_two_against_one);
 }
 
 i32 OppositeBishops(i32 v) {
@@ -132,22 +132,22 @@ i32 LeaderWithoutPawns(i32 v) {
   if (AllPawns() == 0 && uW == uB) v = Scale(v, w.scale_pawnless_equal);
   if (Pawns(lead)) return v;
   const i32 uL = b.PieceMaterial[lead], uT = b.PieceMaterial[trail];
-  const bool lead_bishop = b.PieceBB[BISHOP][lead] != 0, trail_bishop = b.PieceBB[BISHOP][trail] != 0;
-  auto cut_off = [&]() {
+  const bool leadBishop = b.PieceBB[BISHOP][lead] != 0, trailBishop = b.PieceBB[BISHOP][trail] != 0;
+  auto cutOff = [&]() {
     return b.PieceBB[ROOK][lead] && KingCutOffOnEdge(b.KingSq[trail], LowestBitIndex(b.PieceBB[ROOK][lead]));
   };
   if (uL == 12 && uT == 9) return Scale(v, w.scale_queen_minor_vs_queen);
   if (uL == 8 && uT == 6) return Scale(v, w.scale_rook_minor_vs_two_minors);
   if (uL == 8 && uT == 5) {
-    if (lead_bishop) return Scale(v, cut_off() ? w.scale_rook_bishop_vs_rook_edge : w.scale_rook_bishop_vs_rook);
-    return Scale(v, cut_off() ? w.scale_rook_knight_vs_rook_edge : w.scale_rook_knight_vs_rook);
+    if (leadBishop) return Scale(v, cutOff() ? w.scale_rook_bishop_vs_rook_edge : w.scale_rook_bishop_vs_rook);
+    return Scale(v, cutOff() ? w.scale_rook_knight_vs_rook_edge : w.scale_rook_knight_vs_rook);
   }
   if (uL == 5 && uT == 5) return Scale(v, w.scale_rook_vs_rook);
-  if (uL == 5 && uT == 3) return Scale(v, trail_bishop ? w.scale_rook_vs_bishop : w.scale_rook_vs_knight);
+  if (uL == 5 && uT == 3) return Scale(v, trailBishop ? w.scale_rook_vs_bishop : w.scale_rook_vs_knight);
   if (uL == 6 && uT == 5) return Scale(v, w.scale_two_minors_vs_rook);
   if (uL == 6 && uT == 6) return Scale(v, w.scale_two_minors_vs_two_minors);
   if (uL == 6 && uT == 3) {
-    if (trail_bishop) return Scale(v, w.scale_two_minors_vs_bishop);
+    if (trailBishop) return Scale(v, w.scale_two_minors_vs_bishop);
     return Scale(v, b.PieceBB[KNIGHT][lead] ? w.scale_two_minors_vs_knight : w.scale_bishops_vs_knight);
   }
   if (uL == 3 && uT == 3) return Scale(v, w.scale_minor_vs_minor);

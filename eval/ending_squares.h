@@ -63,15 +63,15 @@ inline bool AllPawnsBlockedByPawns(i32 colour) {
 inline i32 PawnSideToMove(i32 colour) { return thread_board.SideToMove == colour ? 0 : 1; }
 inline i32 PawnSideSquare(i32 colour, i32 sq) { return colour == WHITE ? sq : 63 - sq; }
 
-inline int ProbePawnRun(i32 colour, i32 pawn, i32 own_king, i32 other_king, int* exact) {
-  return ProbePawnBitbaseA(PawnSideToMove(colour), PawnSideSquare(colour, pawn), PawnSideSquare(colour, own_king),
-                           PawnSideSquare(colour, other_king), exact);
+inline int ProbePawnRun(i32 colour, i32 pawn, i32 ownKing, i32 otherKing, int* exact) {
+  return ProbePawnBitbaseA(PawnSideToMove(colour), PawnSideSquare(colour, pawn), PawnSideSquare(colour, ownKing),
+                           PawnSideSquare(colour, otherKing), exact);
 }
-inline int ProbeKpk(i32 colour, i32 pawn, i32 own_king, i32 other_king, int* exact) {
-  return ProbePawnBitbaseB(PawnSideToMove(colour), PawnSideSquare(colour, pawn), PawnSideSquare(colour, own_king),
-                           PawnSideSquare(colour, other_king), exact);
+inline int ProbeKpk(i32 colour, i32 pawn, i32 ownKing, i32 otherKing, int* exact) {
+  return ProbePawnBitbaseB(PawnSideToMove(colour), PawnSideSquare(colour, pawn), PawnSideSquare(colour, ownKing),
+                           PawnSideSquare(colour, otherKing), exact);
 }
-inline int ProbeFileRule(i32 colour, i32 pawn, i32 own_king, i32 other_king, int* exact) {
+inline int ProbeFileRule(i32 colour, i32 pawn, i32 ownKing, i32 otherKing, int* exact) {
   return ProbePawnBitbaseFileRule(PawnSideToMove(colour), PawnSideSquare(colour, pawn),
-                                  PawnSideSquare(colour, own_king), PawnSideSquare(colour, other_king), exact);
+                                  PawnSideSquare(colour, ownKing), PawnSideSquare(colour, otherKing), exact);
 }

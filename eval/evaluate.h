@@ -35,9 +35,9 @@ void LoadMaterialInfo();
 i32 EvaluateMaterial();
 
 // Steps of Evaluate for endings (eval/recognisers.cpp, eval/passed.cpp, eval/endgame_scale.cpp).
-// Material step for endings; *done set means *score_io holds the final score.
-i32 EvaluateEnding(i32* score_io, i32 bound, i32* done);
+// Material step for endings; *done set means *scoreIo holds the final score.
+i32 EvaluateEnding(i32* scoreIo, i32 bound, i32* done);
 // Passed-pawn terms; returns the new running score (BLACK's view).
-i32 EvaluatePassedPawns(i32 score, i32 side_opening[2], i32 side_endgame[2]);
+i32 EvaluatePassedPawns(i32 score, i32 sideOpening[2], i32 sideEndgame[2]);
 // Endgame scaling chain of the blended score v (BLACK's view); returns the scaled v.
 i32 ScaleEndgame(i32 v);

@@ -35,5 +35,5 @@ static_assert(MaterialSignature(2, 2, 2, 2, 2, 2, 2, 2, 8, 8) == MATERIAL_INDEX_
 
 // Rebuilds the working tables of eval_weights, then the whole material table
 // from the weights and the scratch arrays of the load (eval/values_file.h).
-void BuildMaterialTable(const i32* material_block, const i32* pawn_diff_coeff_0, const i32* pawn_diff_coeff_1,
-                        const i32* material_correction, const i32* material_time_scale);
+void BuildMaterialTable(const i32* materialBlock, const i32* pawnDiffCoeff0, const i32* pawnDiffCoeff1,
+                        const i32* materialCorrection, const i32* materialTimeScale);

@@ -68,13 +68,13 @@ enum PasserBranch { BRANCH_PAWN_ENDING, BRANCH_KNIGHTS, BRANCH_GENERAL };
 
 // One colour's passers: the most advanced pawn of each passer file, BLACK from
 // the lowest square up, WHITE from the highest down.
-static i32 EvaluatePasserBlock(i32 c, i32 score, i32 side_opening[2], i32 side_endgame[2], PasserRace* race) {
+static i32 EvaluatePasserBlock(i32 c, i32 score, i32 sideOpening[2], i32 sideEndgame[2], PasserRace* race) {
   ThreadBoard& b = thread_board;
   EvalInfo& ei = thread_eval_info;
   const auto& w = eval_weights;
   const i32 e = ChangeSide(c);
   const i32 sign = c == BLACK ? 1 : -1;  // a value scored for c
-  const i32 own_king = b.KingSq[c], enemy_king = b.KingSq[e];
+  const i32 ownKing = b.KingSq[c], enemyKing = b.KingSq[e];
   const u64 occupied = AllMen();
 
   PasserBranch branch = BRANCH_GENERAL;
@@ -92,23 +92,23 @@ static i32 EvaluatePasserBlock(i32 c, i32 score, i32 side_opening[2], i32 side_e
     const i32 index = BlackTableIndex(c, s);
 
     // Base terms, in the enemy's side terms.
-    side_opening[e] -= InterpolateByTable(w.passer_opening_base[f], w.passer_opening_top[f], r);
-    side_endgame[e] -= w.passer_endgame_base[f];
+    sideOpening[e] -= InterpolateByTable(w.passer_opening_base[f], w.passer_opening_top[f], r);
+    sideEndgame[e] -= w.passer_endgame_base[f];
 
     // Free path and king distances.
     if (r >= 3) {
       i32 v = w.passer_endgame_top[f] - w.passer_endgame_base[f];
       if (branch != BRANCH_PAWN_ENDING && b.PieceOn[stop] == PIECE_NONE && CanPushPawnSafelyFor(c, s)) {
         v += w.passer_free_path;
-        side_opening[e] -= InterpolateByTable(0, w.passer_free_path >> 1, r);
+        sideOpening[e] -= InterpolateByTable(0, w.passer_free_path >> 1, r);
         if (r == 6) {
           v += w.passer_free_path >> 1;
-          side_opening[e] -= w.passer_free_path >> 2;
+          sideOpening[e] -= w.passer_free_path >> 2;
         }
       }
-      v -= KingDistance(own_king, stop) * w.passer_own_king_distance;
-      v += KingDistance(enemy_king, stop) * w.passer_enemy_king_distance;
-      if (v > 0) side_endgame[e] -= InterpolateByTable(0, v, r);
+      v -= KingDistance(ownKing, stop) * w.passer_own_king_distance;
+      v += KingDistance(enemyKing, stop) * w.passer_enemy_king_distance;
+      if (v > 0) sideEndgame[e] -= InterpolateByTable(0, v, r);
     }
 
     // A rook behind the passer on its file, own before enemy.
@@ -122,16 +122,16 @@ static i32 EvaluatePasserBlock(i32 c, i32 score, i32 side_opening[2], i32 side_e
     }
 
     // Supported passer, and a rook pawn with its own king in front of it.
-    if (AbsDiff(FileOf(own_king), f) < 2 && RelativeRank(c, own_king) >= r - 1) {
+    if (AbsDiff(FileOf(ownKing), f) < 2 && RelativeRank(c, ownKing) >= r - 1) {
       score += sign * EvaluateSupportedPassed(c, s);
-      if (rook_pawn_king_block_square[index] && (FileAhead(c, s) & SquareBit(own_king)))
+      if (rook_pawn_king_block_square[index] && (FileAhead(c, s) & SquareBit(ownKing)))
         score -= sign * ROOK_PAWN_KING_IN_FRONT;
     }
 
     // Runaway passer against a few enemy pieces.
     if (branch == BRANCH_GENERAL && b.PieceMaterial[e] < 9 && (FileAhead(c, s) & occupied) == 0 &&
-        ProbePawnRun(c, s, own_king, enemy_king, &ei.swap_side_valid) && RelativeRank(c, own_king) >= r &&
-        KingDistance(own_king, s) < KingDistance(enemy_king, s))
+        ProbePawnRun(c, s, ownKing, enemyKing, &ei.swap_side_valid) && RelativeRank(c, ownKing) >= r &&
+        KingDistance(ownKing, s) < KingDistance(enemyKing, s))
       score += sign * ((runaway_material_factor[b.PieceMaterial[e]] * runaway_passer_bonus[index]) >> 3);
 
     if (branch == BRANCH_PAWN_ENDING)
@@ -152,11 +152,11 @@ static i32 EvaluatePasserBlock(i32 c, i32 score, i32 side_opening[2], i32 side_e
   return score;
 }
 
-i32 EvaluatePassedPawns(i32 score, i32 side_opening[2], i32 side_endgame[2]) {
+i32 EvaluatePassedPawns(i32 score, i32 sideOpening[2], i32 sideEndgame[2]) {
   PasserRace race;
   RaceInit(&race);
   const PawnHashEntry& entry = thread_eval_info.pawn_entry;
-  if (entry.PassedVector[BLACK]) score = EvaluatePasserBlock(BLACK, score, side_opening, side_endgame, &race);
-  if (entry.PassedVector[WHITE]) score = EvaluatePasserBlock(WHITE, score, side_opening, side_endgame, &race);
+  if (entry.PassedVector[BLACK]) score = EvaluatePasserBlock(BLACK, score, sideOpening, sideEndgame, &race);
+  if (entry.PassedVector[WHITE]) score = EvaluatePasserBlock(WHITE, score, sideOpening, sideEndgame, &race);
   return RaceResult(&race, score);
 }

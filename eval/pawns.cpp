@@ -57,27 +57,27 @@ inline u64 RankAndAhead(i32 colour, i32 sq) { return colour == WHITE ? ~ranks_be
 // Squares of the rank of sq and the ranks behind it.
 inline u64 RankAndBehind(i32 colour, i32 sq) { return colour == WHITE ? ~ranks_above[sq] : ~ranks_below[sq]; }
 
-// Does a breakthrough pawn on sq have a helper beside it toward file side_file
+// Does a breakthrough pawn on sq have a helper beside it toward file sideFile
 // (one file away from sq), with no enemy pawn on that file or the next one out
 // at sq's rank or ahead?
-bool BreakthroughSide(i32 colour, i32 sq, i32 side_file, u64 own, u64 enemy) {
-  if (side_file < 0 || side_file > 7) return false;
-  i32 helper_rank = RankOf(sq) + (colour == WHITE ? -1 : 1);
-  if (!(own & SquareBit(helper_rank * 8 + side_file))) return false;
+bool BreakthroughSide(i32 colour, i32 sq, i32 sideFile, u64 own, u64 enemy) {
+  if (sideFile < 0 || sideFile > 7) return false;
+  i32 helperRank = RankOf(sq) + (colour == WHITE ? -1 : 1);
+  if (!(own & SquareBit(helperRank * 8 + sideFile))) return false;
   u64 zone = RankAndAhead(colour, sq);
-  if (enemy & FileMask(side_file) & zone) return false;
-  i32 outer_file = side_file + (side_file > FileOf(sq) ? 1 : -1);
-  if (outer_file >= 0 && outer_file <= 7 && (enemy & FileMask(outer_file) & zone)) return false;
+  if (enemy & FileMask(sideFile) & zone) return false;
+  i32 outerFile = sideFile + (sideFile > FileOf(sq) ? 1 : -1);
+  if (outerFile >= 0 && outerFile <= 7 && (enemy & FileMask(outerFile) & zone)) return false;
   return true;
 }
 
 // Terms of one colour's pawns, accumulated in the pawn owner's favour.
 void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
-  const i32 enemy_colour = ChangeSide(colour);
+  const i32 enemyColour = ChangeSide(colour);
   const u64 own = thread_board.PieceBB[PAWN][colour];
-  const u64 enemy = thread_board.PieceBB[PAWN][enemy_colour];
+  const u64 enemy = thread_board.PieceBB[PAWN][enemyColour];
   const u64 all = own | enemy;
-  const u64 enemy_attacks = PawnAttackSet(enemy_colour, enemy);
+  const u64 enemyAttacks = PawnAttackSet(enemyColour, enemy);
 
   u64 pawns = own;
   while (pawns) {
@@ -87,7 +87,7 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
     const u64 ahead = colour == WHITE ? file_squares_above[sq] : file_squares_below[sq];
     const u64 behind = colour == WHITE ? file_squares_below[sq] : file_squares_above[sq];
     const u64 attacks = pawn_attacks[colour][sq];
-    const u64 defenders = pawn_attacks[enemy_colour][sq] & own;
+    const u64 defenders = pawn_attacks[enemyColour][sq] & own;
     const u64 attackers = attacks & enemy;
     const u64 support = adjacent_files[sq] & RankAndBehind(colour, sq) & own;
     const bool open = !(ahead & all);
@@ -122,12 +122,12 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
       bool backward = true;
       if (rank >= 2 && rank <= 7) {
         const u64 front = SquareBit(sq + step);
-        if ((attacks & own) && !(front & all) && !(front & enemy_attacks)) {
+        if ((attacks & own) && !(front & all) && !(front & enemyAttacks)) {
           backward = attackers != 0;
         } else if (!(attacks & own) && rank == 2) {
-          const u64 fourth_rank = RankMask(colour == WHITE ? 3 : 4);
-          const u64 two_ahead = front | SquareBit(sq + 2 * step);
-          if ((adjacent_files[sq] & fourth_rank & own) && !(two_ahead & all) && !(two_ahead & enemy_attacks))
+          const u64 fourthRank = RankMask(colour == WHITE ? 3 : 4);
+          const u64 twoAhead = front | SquareBit(sq + 2 * step);
+          if ((adjacent_files[sq] & fourthRank & own) && !(twoAhead & all) && !(twoAhead & enemyAttacks))
             backward = attackers != 0;
         }
       }
@@ -143,10 +143,10 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
     }
 
     if (open) {
-      const u64 front_span = passed_pawn_mask[colour][sq];
-      if (!(front_span & enemy)) {
+      const u64 frontSpan = passed_pawn_mask[colour][sq];
+      if (!(frontSpan & enemy)) {
         entry->PassedVector[colour] |= u8(1 << f);
-      } else if (PopCount(support) >= PopCount(front_span & adjacent_files[sq] & enemy) &&
+      } else if (PopCount(support) >= PopCount(frontSpan & adjacent_files[sq] & enemy) &&
                  PopCount(defenders) >= PopCount(attackers)) {
         const i64 k = eval_weights.passer_rank_factor[rank - 1];
         *opening += eval_weights.candidate_passer_opening_base +
@@ -160,7 +160,7 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
     // that can force its way through beside it.
     if (rank == 6 || rank == 7) {
       const i32 blocker = sq + (colour == WHITE ? 8 : -8);
-      if ((enemy & SquareBit(blocker)) && !(passed_pawn_mask[enemy_colour][blocker] & enemy & ~SquareBit(blocker))) {
+      if ((enemy & SquareBit(blocker)) && !(passed_pawn_mask[enemyColour][blocker] & enemy & ~SquareBit(blocker))) {
         if (BreakthroughSide(colour, sq, f + 1, own, enemy) || BreakthroughSide(colour, sq, f - 1, own, enemy))
           *endgame += eval_weights.pawn_breakthrough[rank - 6];
       }
@@ -169,17 +169,17 @@ void ScorePawns(i32 colour, PawnHashEntry* entry, i64* opening, i64* endgame) {
 }
 
 // Adds the storm of enemy pawns against one wing to its defect value.
-u8 StormAdjust(i32 colour, u8 defects, u64 wing_files, u64 shelter_files) {
-  const i32 enemy_colour = ChangeSide(colour);
-  const u64 own = thread_board.PieceBB[PAWN][colour] & shelter_files;
-  u64 stormers = thread_board.PieceBB[PAWN][enemy_colour] & wing_files;
+u8 StormAdjust(i32 colour, u8 defects, u64 wingFiles, u64 shelterFiles) {
+  const i32 enemyColour = ChangeSide(colour);
+  const u64 own = thread_board.PieceBB[PAWN][colour] & shelterFiles;
+  u64 stormers = thread_board.PieceBB[PAWN][enemyColour] & wingFiles;
   while (stormers) {
     const i32 sq = PopLowestBit(&stormers);
-    const i32 rank = OwnRank(enemy_colour, sq);
+    const i32 rank = OwnRank(enemyColour, sq);
     if (rank < 4 || rank > 7) continue;
-    const i32 front = sq + (enemy_colour == WHITE ? 8 : -8);
+    const i32 front = sq + (enemyColour == WHITE ? 8 : -8);
     i32 weight;
-    if (pawn_attacks[enemy_colour][sq] & own)
+    if (pawn_attacks[enemyColour][sq] & own)
       weight = eval_weights.storm_lever_pawn[rank];
     else if (own & SquareBit(front))
       weight = eval_weights.storm_blocked_pawn[rank];
@@ -235,14 +235,14 @@ void ComputePawnStructure(PawnHashEntry* entry) {
   entry->black_defects_k = WingDefects(BLACK, 53, 54, 55);
   entry->black_defects_q = WingDefects(BLACK, 50, 49, 48);
 
-  const u64 queen_wing = FileMask(0) | FileMask(1) | FileMask(2) | FileMask(3);
-  const u64 king_wing = ~queen_wing;
-  const u64 queen_shelter = FileMask(0) | FileMask(1) | FileMask(2);
-  const u64 king_shelter = FileMask(5) | FileMask(6) | FileMask(7);
-  entry->white_defects_q = StormAdjust(WHITE, entry->white_defects_q, queen_wing, queen_shelter);
-  entry->white_defects_k = StormAdjust(WHITE, entry->white_defects_k, king_wing, king_shelter);
-  entry->black_defects_q = StormAdjust(BLACK, entry->black_defects_q, queen_wing, queen_shelter);
-  entry->black_defects_k = StormAdjust(BLACK, entry->black_defects_k, king_wing, king_shelter);
+  const u64 queenWing = FileMask(0) | FileMask(1) | FileMask(2) | FileMask(3);
+  const u64 kingWing = ~queenWing;
+  const u64 queenShelter = FileMask(0) | FileMask(1) | FileMask(2);
+  const u64 kingShelter = FileMask(5) | FileMask(6) | FileMask(7);
+  entry->white_defects_q = StormAdjust(WHITE, entry->white_defects_q, queenWing, queenShelter);
+  entry->white_defects_k = StormAdjust(WHITE, entry->white_defects_k, kingWing, kingShelter);
+  entry->black_defects_q = StormAdjust(BLACK, entry->black_defects_q, queenWing, queenShelter);
+  entry->black_defects_k = StormAdjust(BLACK, entry->black_defects_k, kingWing, kingShelter);
 
   entry->Key = thread_board.PawnKey;
   entry->OpeningScore = i16(op);

@@ -35,9 +35,9 @@ constexpr i16 kQueenEndgame[8][8] = {
 constexpr i32 FilePair(i32 file) { return file < 4 ? file : 7 - file; }
 
 // Stores the white value of square sq and its mirror for black.
-void Store(i16* table, i32 type, i32 sq, i32 white_value) {
-  table[PstIndex(type, WHITE, sq)] = i16(white_value);
-  table[PstIndex(type, BLACK, sq ^ 56)] = i16(white_value);
+void Store(i16* table, i32 type, i32 sq, i32 whiteValue) {
+  table[PstIndex(type, WHITE, sq)] = i16(whiteValue);
+  table[PstIndex(type, BLACK, sq ^ 56)] = i16(whiteValue);
 }
 
 void ExpandFilePairs(i16* table, i32 type, const i32* ah, const i32* bg, const i32* cf, const i32* de) {

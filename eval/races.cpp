@@ -44,10 +44,10 @@ static void OfferCount(PasserRace* race, i32 colour, i32 count, i32 sq) {
 }
 
 // The square of the pawn on sq (rule of the square): the defending king on
-// other_king cannot catch it. wide: the defender is taken as having the move.
-static bool OutsidePawnSquare(i32 colour, i32 sq, i32 other_king, i32 side_to_move) {
-  const u64 square = colour == WHITE ? pawn_square_white[side_to_move][sq] : pawn_square_black[side_to_move][sq];
-  return (square & SquareBit(other_king)) == 0;
+// otherKing cannot catch it. wide: the defender is taken as having the move.
+static bool OutsidePawnSquare(i32 colour, i32 sq, i32 otherKing, i32 sideToMove) {
+  const u64 square = colour == WHITE ? pawn_square_white[sideToMove][sq] : pawn_square_black[sideToMove][sq];
+  return (square & SquareBit(otherKing)) == 0;
 }
 
 i32 RacePawnEndingPasser(PasserRace* race, i32 c, i32 s, i32 score) {
@@ -56,8 +56,8 @@ i32 RacePawnEndingPasser(PasserRace* race, i32 c, i32 s, i32 score) {
   const i32 e = ChangeSide(c);
   const i32 sign = c == BLACK ? 1 : -1;
   const i32 f = FileOf(s), r = RelativeRank(c, s);
-  const i32 own_king = b.KingSq[c], enemy_king = b.KingSq[e];
-  const bool c_to_move = b.SideToMove == c;
+  const i32 ownKing = b.KingSq[c], enemyKing = b.KingSq[e];
+  const bool cToMove = b.SideToMove == c;
   const u64 ahead = FileAhead(c, s);
 
   if (race->leftmost < 0) {
@@ -67,42 +67,42 @@ i32 RacePawnEndingPasser(PasserRace* race, i32 c, i32 s, i32 score) {
     if (f > FileOf(race->rightmost)) race->rightmost = s;
   }
 
-  bool after_race_test = false;
+  bool afterRaceTest = false;
   if ((ahead & b.ColourPieces[e]) == 0) {
     const i32 m = PopCount(ahead & b.ColourPieces[c]);
     bool runs;
     if (m == 0) {
       // The enemy king on its first rank, boxed in by the own king two ranks in
       // front of it with an own pawn between them.
-      const i32 e_step = ForwardStep(e);
-      const bool boxed = RelativeRank(e, enemy_king) == 0 && own_king == enemy_king + 2 * e_step &&
-                         (b.PieceBB[PAWN][c] & SquareBit(enemy_king + e_step)) &&
-                         enemy_king != s + ForwardStep(c);
-      runs = boxed || ProbePawnRun(c, s, own_king, enemy_king, &ei.swap_side_valid);
+      const i32 eStep = ForwardStep(e);
+      const bool boxed = RelativeRank(e, enemyKing) == 0 && ownKing == enemyKing + 2 * eStep &&
+                         (b.PieceBB[PAWN][c] & SquareBit(enemyKing + eStep)) &&
+                         enemyKing != s + ForwardStep(c);
+      runs = boxed || ProbePawnRun(c, s, ownKing, enemyKing, &ei.swap_side_valid);
     } else {
-      runs = OutsidePawnSquare(c, s, enemy_king, b.SideToMove);
+      runs = OutsidePawnSquare(c, s, enemyKing, b.SideToMove);
     }
 
     if (runs) {
       ei.swap_side_valid = 0;
       i32 count = 7 - r;
-      if (c_to_move) {
+      if (cToMove) {
         count--;
         if (r == 1) count--;
       }
       if (m == 0) {
-        if (passed_pawn_mask[c][s] & SquareBit(enemy_king)) count--;
+        if (passed_pawn_mask[c][s] & SquareBit(enemyKing)) count--;
       } else {
-        const i32 limit = c_to_move ? 3 : 4;
-        if ((f == 0 || f == 7) && (ahead & SquareBit(own_king)) &&
-            AbsDiff(FileOf(enemy_king), FileOf(own_king)) < limit) {
+        const i32 limit = cToMove ? 3 : 4;
+        if ((f == 0 || f == 7) && (ahead & SquareBit(ownKing)) &&
+            AbsDiff(FileOf(enemyKing), FileOf(ownKing)) < limit) {
           count = RACE_NONE;
         } else {
           // The own men in front cost m moves: count from m ranks further back.
           i32 t = s - ForwardStep(c) * m;
-          if (c_to_move) t += ForwardStep(c);
-          const bool off_ranks = c == WHITE ? t < 8 : t > 55;
-          if (off_ranks || !OutsidePawnSquare(c, t, enemy_king, e))
+          if (cToMove) t += ForwardStep(c);
+          const bool offRanks = c == WHITE ? t < 8 : t > 55;
+          if (offRanks || !OutsidePawnSquare(c, t, enemyKing, e))
             count = RACE_NONE;
           else
             count += m;
@@ -111,14 +111,14 @@ i32 RacePawnEndingPasser(PasserRace* race, i32 c, i32 s, i32 score) {
       OfferCount(race, c, count, s);
       return score;
     }
-    after_race_test = true;
+    afterRaceTest = true;
   }
 
   // King-and-pawn bonus while every enemy pawn is blocked by a pawn.
   if (b.PieceBB[PAWN][e] && ei.pawn_entry.PassedVector[e] == 0 && (ahead & b.PieceBB[PAWN][c]) == 0 &&
-      ProbeKpk(c, s, own_king, enemy_king, &ei.swap_side_valid) && AllPawnsBlockedByPawns(e))
+      ProbeKpk(c, s, ownKing, enemyKing, &ei.swap_side_valid) && AllPawnsBlockedByPawns(e))
     score += sign * kpk_passer_bonus[BlackTableIndex(c, s)];
-  if (after_race_test) ei.swap_side_valid = 0;
+  if (afterRaceTest) ei.swap_side_valid = 0;
   return score;
 }
 
@@ -126,9 +126,9 @@ void RaceKnightPasser(PasserRace* race, i32 c, i32 s) {
   const ThreadBoard& b = thread_board;
   EvalInfo& ei = thread_eval_info;
   const i32 e = ChangeSide(c);
-  const i32 own_king = b.KingSq[c], enemy_king = b.KingSq[e];
+  const i32 ownKing = b.KingSq[c], enemyKing = b.KingSq[e];
   if (FileAhead(c, s) & AllMen()) return;
-  if (!ProbePawnRun(c, s, own_king, enemy_king, &ei.swap_side_valid)) return;
+  if (!ProbePawnRun(c, s, ownKing, enemyKing, &ei.swap_side_valid)) return;
   ei.swap_side_valid = 0;
 
   i32 t = s;
@@ -141,11 +141,11 @@ void RaceKnightPasser(PasserRace* race, i32 c, i32 s) {
     const i32 k = PopLowestBit(&knights);
     bool stopped;
     if (promoted)
-      stopped = (knight_attacks[k] & SquareBit(t)) || (knight_attacks[t] & knight_attacks[own_king] & knight_attacks[k]);
+      stopped = (knight_attacks[k] & SquareBit(t)) || (knight_attacks[t] & knight_attacks[ownKing] & knight_attacks[k]);
     else if (c == BLACK)
-      stopped = (knight_stops_pawn[t][own_king] & SquareBit(k)) != 0;
+      stopped = (knight_stops_pawn[t][ownKing] & SquareBit(k)) != 0;
     else
-      stopped = (knight_stops_pawn[63 - t][63 - own_king] & SquareBit(63 - k)) != 0;
+      stopped = (knight_stops_pawn[63 - t][63 - ownKing] & SquareBit(63 - k)) != 0;
     if (stopped) return;
   }
   OfferCount(race, c, 7 - RelativeRank(c, t), s);
@@ -156,31 +156,31 @@ void RaceSplitPassers(PasserRace* race, i32 c) {
   EvalInfo& ei = thread_eval_info;
   const i32 left = race->leftmost, right = race->rightmost;
   if (left < 0 || FileOf(right) - FileOf(left) <= 1) return;
-  const i32 own_king = b.KingSq[c];
+  const i32 ownKing = b.KingSq[c];
   // The enemy king, standing on one of the two, cannot catch the other.
-  const int left_runs = ProbeFileRule(c, left, own_king, right, &ei.swap_side_valid);
-  const int right_runs = ProbeFileRule(c, right, own_king, left, &ei.swap_side_valid);
-  if (!left_runs && !right_runs) return;
+  const int leftRuns = ProbeFileRule(c, left, ownKing, right, &ei.swap_side_valid);
+  const int rightRuns = ProbeFileRule(c, right, ownKing, left, &ei.swap_side_valid);
+  if (!leftRuns && !rightRuns) return;
 
-  const bool c_to_move = b.SideToMove == c;
+  const bool cToMove = b.SideToMove == c;
   auto moves = [&](i32 sq) {
     i32 r = RelativeRank(c, sq);
-    if (c_to_move && r == 1) r = 2;
+    if (cToMove && r == 1) r = 2;
     return 7 - r;
   };
-  i32 left_count = moves(left), right_count = moves(right);
-  if (c_to_move) {
-    left_count--;
-    right_count--;
+  i32 leftCount = moves(left), rightCount = moves(right);
+  if (cToMove) {
+    leftCount--;
+    rightCount--;
   }
-  if (FileAhead(c, left) & SquareBit(own_king))
-    left_count++;
-  else if (FileAhead(c, right) & SquareBit(own_king))
-    right_count++;
-  if (left_count >= right_count)
-    OfferCount(race, c, left_count, left);
+  if (FileAhead(c, left) & SquareBit(ownKing))
+    leftCount++;
+  else if (FileAhead(c, right) & SquareBit(ownKing))
+    rightCount++;
+  if (leftCount >= rightCount)
+    OfferCount(race, c, leftCount, left);
   else
-    OfferCount(race, c, right_count, right);
+    OfferCount(race, c, rightCount, right);
 }
 
 // The colour c queens one tempo ahead; count is its race count. The new queen
@@ -191,51 +191,51 @@ static i32 FirstQueen(const PasserRace* race, i32 c, i32 s, i32 count) {
   const i32 e = ChangeSide(c);
   const i32 sign = c == BLACK ? 1 : -1;
   auto flip = [c](i32 sq) { return c == WHITE ? sq : sq ^ 56; };  // c's view: c queens on rank 8
-  const i32 own_racer = race->racer[c], enemy_racer = race->racer[e];
-  const i32 queen_sq = PromotionSquare(c, own_racer);
-  const i32 enemy_queen_sq = PromotionSquare(e, enemy_racer);
-  const i32 own_king = b.KingSq[c], enemy_king = b.KingSq[e];
-  const u64 queen = QueenAttacks(queen_sq);
+  const i32 ownRacer = race->racer[c], enemyRacer = race->racer[e];
+  const i32 queenSq = PromotionSquare(c, ownRacer);
+  const i32 enemyQueenSq = PromotionSquare(e, enemyRacer);
+  const i32 ownKing = b.KingSq[c], enemyKing = b.KingSq[e];
+  const u64 queen = QueenAttacks(queenSq);
   const i32 win = s + sign * (eval_weights.unstoppable_passer_close + RACE_BONUS_BASE - RACE_BONUS_PER_MOVE * count);
 
   // Check, also along the file that opens when the pawn promotes.
-  if ((queen & SquareBit(enemy_king)) ||
-      (FileOf(enemy_king) == FileOf(own_racer) && (FileAttacks(own_racer) & SquareBit(enemy_king))))
+  if ((queen & SquareBit(enemyKing)) ||
+      (FileOf(enemyKing) == FileOf(ownRacer) && (FileAttacks(ownRacer) & SquareBit(enemyKing))))
     return win;
   // Control of the other promotion square.
-  if ((king_attacks[enemy_queen_sq] & SquareBit(enemy_king)) == 0 &&
-      ((queen & SquareBit(enemy_queen_sq)) ||
-       (FileOf(enemy_racer) == FileOf(own_racer) && (FileAttacks(own_racer) & SquareBit(enemy_racer)))))
+  if ((king_attacks[enemyQueenSq] & SquareBit(enemyKing)) == 0 &&
+      ((queen & SquareBit(enemyQueenSq)) ||
+       (FileOf(enemyRacer) == FileOf(ownRacer) && (FileAttacks(ownRacer) & SquareBit(enemyRacer)))))
     return win;
   if (b.PieceMaterial[e] != 0) return s;
 
   // Skewers: a check from the back rank that wins the new enemy queen.
-  const i32 king_rank = RankOf(flip(enemy_king)), king_file = FileOf(enemy_king);
-  if (king_rank >= 2 && king_rank <= 5) {
-    const u64 back_rank = RankAttacks(queen_sq);
-    auto reaches = [&](i32 sq) { return (back_rank & SquareBit(sq)) && sq != own_king; };
+  const i32 kingRank = RankOf(flip(enemyKing)), kingFile = FileOf(enemyKing);
+  if (kingRank >= 2 && kingRank <= 5) {
+    const u64 backRank = RankAttacks(queenSq);
+    auto reaches = [&](i32 sq) { return (backRank & SquareBit(sq)) && sq != ownKing; };
     auto sees = [](i32 from, i32 target) { return (FileAttacks(from) & SquareBit(target)) != 0; };
-    const i32 g_file = FileOf(enemy_queen_sq);
-    if (king_file == g_file) {
-      const i32 sq = flip(56 + king_file);
-      if (reaches(sq) && sees(sq, enemy_king)) return win;
+    const i32 gFile = FileOf(enemyQueenSq);
+    if (kingFile == gFile) {
+      const i32 sq = flip(56 + kingFile);
+      if (reaches(sq) && sees(sq, enemyKing)) return win;
     }
-    if (king_rank >= 3 && ((g_file == 1 && king_file == 0) || (g_file == 6 && king_file == 7))) {
-      const i32 corner = flip(56 + king_file), next = flip(56 + g_file);
-      if (reaches(corner) && sees(corner, enemy_king) && reaches(next) && sees(next, enemy_queen_sq)) return win;
+    if (kingRank >= 3 && ((gFile == 1 && kingFile == 0) || (gFile == 6 && kingFile == 7))) {
+      const i32 corner = flip(56 + kingFile), next = flip(56 + gFile);
+      if (reaches(corner) && sees(corner, enemyKing) && reaches(next) && sees(next, enemyQueenSq)) return win;
     }
   }
 
   // Loose enemy pawns, and whether the queen can start with a safe check.
   if (b.PieceCount[PAWN][e] > 1) {
-    const u64 enemy_pawn_cover = PawnAttackSet(e);
+    const u64 enemyPawnCover = PawnAttackSet(e);
     const u64 loose =
-        b.PieceBB[PAWN][e] & ~SquareBit(enemy_racer) & ~king_attacks[enemy_king] & ~enemy_pawn_cover;
+        b.PieceBB[PAWN][e] & ~SquareBit(enemyRacer) & ~king_attacks[enemyKing] & ~enemyPawnCover;
     const i32 n = PopCount(loose);
     if (n >= 1) {
-      const u64 king_flight = king_attacks[enemy_king] & ~(king_attacks[own_king] | PawnAttackSet(c));
-      const u64 checks = queen & QueenAttacks(enemy_king) & ~QueenAttacks(enemy_queen_sq) & ~b.ColourPieces[c] &
-                         ~enemy_pawn_cover & ~king_flight;
+      const u64 kingFlight = king_attacks[enemyKing] & ~(king_attacks[ownKing] | PawnAttackSet(c));
+      const u64 checks = queen & QueenAttacks(enemyKing) & ~QueenAttacks(enemyQueenSq) & ~b.ColourPieces[c] &
+                         ~enemyPawnCover & ~kingFlight;
       return s + sign * (checks ? race_loose_pawns_check[n] : race_loose_pawns[n]);
     }
   }
@@ -246,8 +246,8 @@ i32 RaceResult(const PasserRace* race, i32 s) {
   i32 w = race->count[WHITE], bl = race->count[BLACK];
   if (w == RACE_NONE && bl == RACE_NONE) return s;
   thread_eval_info.swap_side_valid = 0;
-  const bool black_to_move = thread_board.SideToMove == BLACK;
-  if (black_to_move) {
+  const bool blackToMove = thread_board.SideToMove == BLACK;
+  if (blackToMove) {
     if (bl != RACE_NONE) bl++;
   } else {
     if (w != RACE_NONE) w++;
@@ -258,13 +258,13 @@ i32 RaceResult(const PasserRace* race, i32 s) {
   if (bl < RACE_NONE && w == RACE_NONE) return s + (far - RACE_BONUS_PER_MOVE * bl);
 
   // From here w == bl means WHITE queens first by one tempo, bl == w - 1 BLACK.
-  if (black_to_move) bl--;
-  const i32 bl_moves = black_to_move ? bl + 1 : bl;
+  if (blackToMove) bl--;
+  const i32 blMoves = blackToMove ? bl + 1 : bl;
   if (w == bl) return FirstQueen(race, WHITE, s, w);
   if (bl == w - 1) return FirstQueen(race, BLACK, s, bl);
   if (w < bl - 1) return s - (far - RACE_BONUS_PER_MOVE * w);
   if (w == bl - 1) return s - (close - RACE_BONUS_PER_MOVE * w);
-  if (bl < w - 2) return s + (far - RACE_BONUS_PER_MOVE * bl_moves);
-  if (bl == w - 2) return s + (close - RACE_BONUS_PER_MOVE * bl_moves);
+  if (bl < w - 2) return s + (far - RACE_BONUS_PER_MOVE * blMoves);
+  if (bl == w - 2) return s + (close - RACE_BONUS_PER_MOVE * blMoves);
   return s;
 }

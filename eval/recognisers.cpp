@@ -63,24 +63,24 @@ Verdict OnePawnEnding(i32 c) {
   EvalInfo& ei = thread_eval_info;
   const i32 e = ChangeSide(c);
   const i32 p = LowestBitIndex(b.PieceBB[PAWN][c]);
-  const i32 own_king = b.KingSq[c], enemy_king = b.KingSq[e];
+  const i32 ownKing = b.KingSq[c], enemyKing = b.KingSq[e];
   const i32 r = RelativeRank(c, p);
 
   if (b.Material[e] == 0 && !HasPieces(c)) {
     if (c == BLACK) ei.swap_side_valid = 0;  // BLACK's pawn: no score for the other mover
-    if (!ProbeKpk(c, p, own_king, enemy_king, &ei.swap_side_valid)) return DRAW;
+    if (!ProbeKpk(c, p, ownKing, enemyKing, &ei.swap_side_valid)) return DRAW;
     return KnownFor(c, (100 * r - 100) / 2 + eval_weights.unstoppable_passer);
   }
 
   if (HasPieces(WHITE) || HasPieces(BLACK) || Pawns(e) == 0) return UNKNOWN;
-  if (!Has(FileAhead(c, p), enemy_king) || (passed_pawn_mask[c][p] & b.PieceBB[PAWN][e])) return UNKNOWN;
+  if (!Has(FileAhead(c, p), enemyKing) || (passed_pawn_mask[c][p] & b.PieceBB[PAWN][e])) return UNKNOWN;
   // c's pawn is held; does one of e's pawns run home?
   i32 v = -100;
   bool wins = false;
   for (u64 pawns = b.PieceBB[PAWN][e]; pawns;) {
     const i32 q = PopLowestBit(&pawns);
     if ((passed_pawn_mask[e][q] & b.PieceBB[PAWN][c]) == 0 && (FileAhead(e, q) & b.ColourPieces[e]) == 0 &&
-        ProbeFileRule(e, q, enemy_king, own_king, &ei.swap_side_valid)) {
+        ProbeFileRule(e, q, enemyKing, ownKing, &ei.swap_side_valid)) {
       v += 300 - 50 * (7 - RelativeRank(e, q));
       wins = true;
     }
@@ -96,9 +96,9 @@ Verdict TwoPawnsAgainstBishop(i32 c) {
   EvalInfo& ei = thread_eval_info;
   const i32 e = ChangeSide(c);
   if (Pawns(c) != 2 || Pawns(e) != 0 || !b.PieceBB[BISHOP][c] || !b.PieceBB[BISHOP][e]) return UNKNOWN;
-  const u64 own_colour = (b.PieceBB[BISHOP][c] & dark_squares) ? dark_squares : light_squares;
-  if (b.PieceBB[BISHOP][e] & own_colour) return UNKNOWN;
-  if ((b.PieceBB[PAWN][c] & ~own_colour) != 0) return UNKNOWN;
+  const u64 ownColour = (b.PieceBB[BISHOP][c] & dark_squares) ? dark_squares : light_squares;
+  if (b.PieceBB[BISHOP][e] & ownColour) return UNKNOWN;
+  if ((b.PieceBB[PAWN][c] & ~ownColour) != 0) return UNKNOWN;
 
   // Work in BLACK's view (c's pawns move toward rank 1).
   auto view = [c](i32 sq) { return c == BLACK ? sq : sq ^ 56; };
@@ -107,13 +107,13 @@ Verdict TwoPawnsAgainstBishop(i32 c) {
   const i32 p2 = view(c == BLACK ? HighestBitIndex(pawns) : LowestBitIndex(pawns));
   const i32 defender = view(b.KingSq[e]);
   const i32 bishop = LowestBitIndex(b.PieceBB[BISHOP][e]);
-  const bool drawn_if_placed =
+  const bool drawnIfPlaced =
       b.SideToMove == e || (king_attacks[b.KingSq[c]] & b.PieceBB[BISHOP][e]) == 0;
 
   if ((FileOf(p1) == 0 && FileOf(p2) == 1 && p1 == p2 - 9 && defender == p2 - 8) ||
       (FileOf(p1) == 7 && FileOf(p2) == 6 && p1 == p2 - 7 && defender == p2 - 8)) {
     ei.swap_side_valid = 0;
-    return drawn_if_placed ? DRAW : UNKNOWN;
+    return drawnIfPlaced ? DRAW : UNKNOWN;
   }
   if (AbsDiff(FileOf(p1), FileOf(p2)) != 1 || (p1 != p2 - 9 && p1 != p2 - 7)) return UNKNOWN;
   auto covers = [&](i32 viewed) {
@@ -122,7 +122,7 @@ Verdict TwoPawnsAgainstBishop(i32 c) {
   };
   if ((defender == p1 - 8 && covers(p2 - 8)) || (defender == p2 - 8 && covers(p1 - 8))) {
     ei.swap_side_valid = 0;
-    return drawn_if_placed ? DRAW : UNKNOWN;
+    return drawnIfPlaced ? DRAW : UNKNOWN;
   }
   return UNKNOWN;
 }
@@ -135,8 +135,8 @@ Verdict BishopPawnAgainstKnight(i32 c) {
   if (Pawns(c) != 1 || !b.PieceBB[BISHOP][c] || !b.PieceBB[KNIGHT][e]) return UNKNOWN;
   ei.swap_side_valid = 0;
   const i32 p = LowestBitIndex(b.PieceBB[PAWN][c]);
-  const i32 own_king = b.KingSq[c], enemy_king = b.KingSq[e];
-  if (ProbeFileRule(c, p, own_king, enemy_king, &ei.swap_side_valid)) return UNKNOWN;
+  const i32 ownKing = b.KingSq[c], enemyKing = b.KingSq[e];
+  if (ProbeFileRule(c, p, ownKing, enemyKing, &ei.swap_side_valid)) return UNKNOWN;
 
   i32 t = p;
   if (b.SideToMove == c) {
@@ -149,12 +149,12 @@ Verdict BishopPawnAgainstKnight(i32 c) {
   }
   const i32 knight = LowestBitIndex(b.PieceBB[KNIGHT][e]);
   if (RelativeRank(c, t) < 7) {
-    const bool caught = c == BLACK ? Has(knight_stops_pawn[t][own_king], knight)
-                                   : Has(knight_stops_pawn[63 - t][63 - own_king], 63 - knight);
+    const bool caught = c == BLACK ? Has(knight_stops_pawn[t][ownKing], knight)
+                                   : Has(knight_stops_pawn[63 - t][63 - ownKing], 63 - knight);
     return caught ? DRAW : UNKNOWN;
   }
   const i32 bishop = LowestBitIndex(b.PieceBB[BISHOP][c]);
-  if (Has(knight_attacks[knight], t) || (!Has(king_attacks[own_king], t) && !Has(BishopAttacks(bishop), t)))
+  if (Has(knight_attacks[knight], t) || (!Has(king_attacks[ownKing], t) && !Has(BishopAttacks(bishop), t)))
     return DRAW;
   return UNKNOWN;
 }
@@ -229,24 +229,24 @@ Verdict BoxedKing() {
   return UNKNOWN;
 }
 
-// Rook of r_side against pawns of the other colour. Sets *t (in BLACK's
+// Rook of rSide against pawns of the other colour. Sets *t (in BLACK's
 // favour) or gives a verdict.
-Verdict RookAgainstPawns(i32 r_side, i32* t) {
+Verdict RookAgainstPawns(i32 rSide, i32* t) {
   const ThreadBoard& b = thread_board;
   EvalInfo& ei = thread_eval_info;
-  const i32 pc = ChangeSide(r_side);
-  if (b.PieceMaterial[r_side] != 5 || b.PieceCount[ROOK][r_side] != 1 || Pawns(r_side) != 0) return UNKNOWN;
+  const i32 pc = ChangeSide(rSide);
+  if (b.PieceMaterial[rSide] != 5 || b.PieceCount[ROOK][rSide] != 1 || Pawns(rSide) != 0) return UNKNOWN;
   if (HasPieces(pc) || Pawns(pc) == 0) return UNKNOWN;
-  const i32 rook = LowestBitIndex(b.PieceBB[ROOK][r_side]);
-  const i32 rook_king = b.KingSq[r_side], pawn_king = b.KingSq[pc];
+  const i32 rook = LowestBitIndex(b.PieceBB[ROOK][rSide]);
+  const i32 rookKing = b.KingSq[rSide], pawnKing = b.KingSq[pc];
   const i32 n = Pawns(pc);
   i32 holding = 0;
   bool free = false, winning = false;
   for (u64 pawns = b.PieceBB[PAWN][pc]; pawns && holding < 3;) {
     const i32 p = PopLowestBit(&pawns);
-    if ((king_attacks[rook_king] & FileAhead(pc, p)) == 0) {
+    if ((king_attacks[rookKing] & FileAhead(pc, p)) == 0) {
       free = true;
-      if (ProbeFileRule(pc, p, pawn_king, rook_king, &ei.swap_side_valid)) winning = true;
+      if (ProbeFileRule(pc, p, pawnKing, rookKing, &ei.swap_side_valid)) winning = true;
     }
     const int held = pc == WHITE ? EvaluateKrkpWhitePawn(p, rook) : EvaluateKrkpBlackPawn(p, rook);
     if (held == 1) holding++;
@@ -254,7 +254,7 @@ Verdict RookAgainstPawns(i32 r_side, i32* t) {
   // The rook-against-pawn tables answer for the side to move.
   ei.swap_side_valid = 0;
   const auto& es = eval_weights.ending_scale;
-  const i32 sign = r_side == BLACK ? 1 : -1;
+  const i32 sign = rSide == BLACK ? 1 : -1;
   if (holding == 0) {
     i32 v = n == 1 ? es[2] : winning ? 0 : free ? n * es[0] : n * es[1];
     *t = sign * v;
@@ -263,8 +263,8 @@ Verdict RookAgainstPawns(i32 r_side, i32* t) {
     const u64 pawns = b.PieceBB[PAWN][pc];
     const i32 rear = pc == WHITE ? LowestBitIndex(pawns) : HighestBitIndex(pawns);
     i32 v = es[7] - n * es[5] / 256 - RelativeRank(pc, rear) * es[6] / 256;
-    if (AbsDiff(FileOf(rear), FileOf(pawn_king)) < 2) v -= es[8];
-    return KnownFor(r_side, v);
+    if (AbsDiff(FileOf(rear), FileOf(pawnKing)) < 2) v -= es[8];
+    return KnownFor(rSide, v);
   } else {
     *t = -sign * (holding == 2 ? es[3] : es[4]);
   }
@@ -277,33 +277,33 @@ Verdict RookAgainstPawns(i32 r_side, i32* t) {
 Verdict QueenAgainstSeventhRankPawn() {
   const ThreadBoard& b = thread_board;
   EvalInfo& ei = thread_eval_info;
-  i32 q_side;
+  i32 qSide;
   if (b.Material[WHITE] == 900 && b.PieceCount[QUEEN][WHITE] == 1 && b.Material[BLACK] == 100)
-    q_side = WHITE;
+    qSide = WHITE;
   else if (b.Material[BLACK] == 900 && b.PieceCount[QUEEN][BLACK] == 1 && b.Material[WHITE] == 100)
-    q_side = BLACK;
+    qSide = BLACK;
   else
     return UNKNOWN;
-  const i32 pc = ChangeSide(q_side);
+  const i32 pc = ChangeSide(qSide);
   const i32 pawn = LowestBitIndex(b.PieceBB[PAWN][pc]);
-  const i32 pk = b.KingSq[pc], qk = b.KingSq[q_side];
+  const i32 pk = b.KingSq[pc], qk = b.KingSq[qSide];
   const i32 fK = FileOf(pk), rK = RankOf(pk), fQ = FileOf(qk), rQ = RankOf(qk);
-  const bool pawn_side_to_move = b.SideToMove == pc;
-  const u64 queen = QueenAttacks(LowestBitIndex(b.PieceBB[QUEEN][q_side]));
-  auto attacks_both = [&](i32 s1, i32 s2) { return Has(queen, s1) && Has(queen, s2); };
+  const bool pawnSideToMove = b.SideToMove == pc;
+  const u64 queen = QueenAttacks(LowestBitIndex(b.PieceBB[QUEEN][qSide]));
+  auto attacksBoth = [&](i32 s1, i32 s2) { return Has(queen, s1) && Has(queen, s2); };
   bool matched = true, draw = false;
 
   if (pc == BLACK) {
     if (pawn == H2 && fK >= 5 && rK <= 1)
-      draw = pawn_side_to_move ? (fQ < 4 || rQ > 3) : (fQ < 3 || rQ > 4);
+      draw = pawnSideToMove ? (fQ < 4 || rQ > 3) : (fQ < 3 || rQ > 4);
     else if (pawn == A2 && fK <= 2 && rK <= 1)
-      draw = pawn_side_to_move ? (fQ > 3 || rQ > 3) : (fQ > 4 || rQ > 4);
+      draw = pawnSideToMove ? (fQ > 3 || rQ > 3) : (fQ > 4 || rQ > 4);
     else if (pawn == F2 && pk == F1)
-      draw = pawn_side_to_move ? (fQ < 5 || rQ > 3 || qk == E4 || qk == F4) : (fQ < 3 || rQ > 4 || qk == D5);
+      draw = pawnSideToMove ? (fQ < 5 || rQ > 3 || qk == E4 || qk == F4) : (fQ < 3 || rQ > 4 || qk == D5);
     else if (pawn == F2 && fK >= 5 && rK <= 1)
-      draw = (fQ < 4 || rQ > 3 || qk == E4) && !attacks_both(G1, G2);
+      draw = (fQ < 4 || rQ > 3 || qk == E4) && !attacksBoth(G1, G2);
     else if (pawn == C2 && pk == C1)
-      draw = pawn_side_to_move ? ((fQ > 3 || rQ > 3 || qk == D4) && !attacks_both(B1, B2))
+      draw = pawnSideToMove ? ((fQ > 3 || rQ > 3 || qk == D4) && !attacksBoth(B1, B2))
                                : (fQ > 5 || rQ > 4 || qk == E5 || qk == F5);
     else if (pawn == C2 && fK <= 2 && rK <= 1)
       draw = fQ > 3 || rQ > 3 || qk == D4;
@@ -311,16 +311,16 @@ Verdict QueenAgainstSeventhRankPawn() {
       matched = false;
   } else {
     if (pawn == H7 && fK >= 5 && rK >= 6)
-      draw = pawn_side_to_move ? (fQ < 4 || rQ < 4) : (fQ < 3 || rQ < 3);
+      draw = pawnSideToMove ? (fQ < 4 || rQ < 4) : (fQ < 3 || rQ < 3);
     else if (pawn == A7 && fK <= 2 && rK >= 6)
-      draw = pawn_side_to_move ? (fQ > 3 || rQ < 4) : (fQ > 4 || rQ < 3);
+      draw = pawnSideToMove ? (fQ > 3 || rQ < 4) : (fQ > 4 || rQ < 3);
     else if (pawn == F7 && pk == F8)
-      draw = pawn_side_to_move ? ((fQ < 4 || rQ < 4 || qk == E5) && !attacks_both(G8, G7))
+      draw = pawnSideToMove ? ((fQ < 4 || rQ < 4 || qk == E5) && !attacksBoth(G8, G7))
                                : (fQ < 2 || rQ < 3 || qk == D4 || qk == C4);
     else if (pawn == F7 && fK >= 5 && rK >= 6)
       draw = fQ < 4 || rQ < 4 || qk == E5;
     else if (pawn == C7 && pk == C8)
-      draw = pawn_side_to_move ? ((fQ > 3 || rQ < 4 || qk == D5) && !attacks_both(B8, B7))
+      draw = pawnSideToMove ? ((fQ > 3 || rQ < 4 || qk == D5) && !attacksBoth(B8, B7))
                                : (fQ > 5 || rQ < 3 || qk == E4 || qk == F4);
     else if (pawn == C7 && fK <= 2 && rK >= 6)
       draw = fQ > 3 || rQ < 4 || qk == D5;
@@ -352,27 +352,27 @@ void BishopAndRookPawnNoWin(i32 x) {
     corner = x == WHITE ? H8 : H1;
   else
     return;
-  const u64 corner_colour = Has(dark_squares, corner) ? dark_squares : light_squares;
-  if (bishops & corner_colour) return;
+  const u64 cornerColour = Has(dark_squares, corner) ? dark_squares : light_squares;
+  if (bishops & cornerColour) return;
   const i32 o = ChangeSide(x);
-  const i32 d_other = KingDistance(b.KingSq[o], corner), d_own = KingDistance(b.KingSq[x], corner);
-  if (d_other < 2) {
+  const i32 dOther = KingDistance(b.KingSq[o], corner), dOwn = KingDistance(b.KingSq[x], corner);
+  if (dOther < 2) {
     ei.no_win[x] = 1;
     return;
   }
   // The race to the corner depends on the side to move.
   ei.swap_side_valid = 0;
   const i32 front = x == WHITE ? HighestBitIndex(pawns) : LowestBitIndex(pawns);
-  if (d_other - (b.SideToMove == o ? 1 : 0) < d_own - (b.SideToMove == x ? 1 : 0) &&
+  if (dOther - (b.SideToMove == o ? 1 : 0) < dOwn - (b.SideToMove == x ? 1 : 0) &&
       !ProbeFileRule(x, front, b.KingSq[x], b.KingSq[o], &ei.swap_side_valid))
     ei.no_win[x] = 1;
 }
 
 // Both no-win flags, or the mover's flag with a non-negative score cell.
-bool NoWinEnds(const i32* score_io) {
+bool NoWinEnds(const i32* scoreIo) {
   EvalInfo& ei = thread_eval_info;
   if (ei.no_win[WHITE] && ei.no_win[BLACK]) return true;
-  if (ei.no_win[thread_board.SideToMove] && *score_io >= 0) {
+  if (ei.no_win[thread_board.SideToMove] && *scoreIo >= 0) {
     ei.cacheable = 0;
     return true;
   }
@@ -380,8 +380,8 @@ bool NoWinEnds(const i32* score_io) {
 }
 
 // Mating terms for the stronger colour x; returns them in x's favour. Sets
-// *bishop_knight when x mates with bishop and knight.
-i32 MatingTerms(i32 x, bool* bishop_knight) {
+// *bishopKnight when x mates with bishop and knight.
+i32 MatingTerms(i32 x, bool* bishopKnight) {
   const ThreadBoard& b = thread_board;
   const auto& w = eval_weights;
   const i32 o = ChangeSide(x);
@@ -395,7 +395,7 @@ i32 MatingTerms(i32 x, bool* bishop_knight) {
   if (b.Material[o] == 0) {
     t += w.ending_weight_5;
     if (b.Material[x] == 600 && b.PieceCount[BISHOP][x] == 1 && b.PieceCount[KNIGHT][x] == 1) {
-      *bishop_knight = true;
+      *bishopKnight = true;
       const bool light = (b.PieceBB[BISHOP][x] & light_squares) != 0;
       const i32 c1 = light ? A8 : A1, c2 = light ? H1 : H8;
       const i32 d1 = KingDistance(b.KingSq[o], c1), d2 = KingDistance(b.KingSq[o], c2);
@@ -417,15 +417,15 @@ i32 KnightOnBothWings(i32 x) {
   return t;  // against x
 }
 
-i32 RecognisedEnding(i32* score_io, i32* done, Verdict v) {
-  *score_io = v.score;
+i32 RecognisedEnding(i32* scoreIo, i32* done, Verdict v) {
+  *scoreIo = v.score;
   *done = 1;
   return thread_board.SideToMove == BLACK ? v.score : -v.score;
 }
 
 }  // namespace
 
-i32 EvaluateEnding(i32* score_io, i32 bound, i32* done) {
+i32 EvaluateEnding(i32* scoreIo, i32 bound, i32* done) {
   (void)bound;
   const ThreadBoard& b = thread_board;
   EvalInfo& ei = thread_eval_info;
@@ -434,9 +434,9 @@ i32 EvaluateEnding(i32* score_io, i32 bound, i32* done) {
 
   ei.no_win[WHITE] = entry.FlagsWhite & MATERIAL_FLAG_NO_WIN;
   ei.no_win[BLACK] = entry.FlagsBlack & MATERIAL_FLAG_NO_WIN;
-  if (NoWinEnds(score_io)) return RecognisedEnding(score_io, done, DRAW);
+  if (NoWinEnds(scoreIo)) return RecognisedEnding(scoreIo, done, DRAW);
   if (AllPawns() == 0 && b.PieceMaterial[WHITE] == b.PieceMaterial[BLACK])
-    return RecognisedEnding(score_io, done, DRAW);
+    return RecognisedEnding(scoreIo, done, DRAW);
 
   Verdict v = UNKNOWN;
   if (Pawns(WHITE) == 1) v = OnePawnEnding(WHITE);
@@ -447,11 +447,11 @@ i32 EvaluateEnding(i32* score_io, i32 bound, i32* done) {
   if (!v.known) v = RookAgainstPawns(BLACK, &t);
   if (!v.known) v = RookAgainstPawns(WHITE, &t);
   if (!v.known) v = QueenAgainstSeventhRankPawn();
-  if (v.known) return RecognisedEnding(score_io, done, v);
+  if (v.known) return RecognisedEnding(scoreIo, done, v);
 
   BishopAndRookPawnNoWin(WHITE);
   BishopAndRookPawnNoWin(BLACK);
-  if (NoWinEnds(score_io)) return RecognisedEnding(score_io, done, DRAW);
+  if (NoWinEnds(scoreIo)) return RecognisedEnding(scoreIo, done, DRAW);
 
   // Material step, as for other positions.
   LoadMaterialInfo();
@@ -461,10 +461,10 @@ i32 EvaluateEnding(i32* score_io, i32 bound, i32* done) {
     ei.material_score = b.Material[BLACK] - b.Material[WHITE] + entry.Value;
   t += ei.material_score;
 
-  bool bishop_knight = false;
-  t += MatingTerms(BLACK, &bishop_knight);
-  t -= MatingTerms(WHITE, &bishop_knight);
-  if (!bishop_knight) {
+  bool bishopKnight = false;
+  t += MatingTerms(BLACK, &bishopKnight);
+  t -= MatingTerms(WHITE, &bishopKnight);
+  if (!bishopKnight) {
     if (Pawns(WHITE) == 0 && b.PieceMaterial[BLACK] - b.PieceMaterial[WHITE] > 2)
       t += lone_king_edge_bonus[b.KingSq[WHITE]];
     else if (Pawns(BLACK) == 0 && b.PieceMaterial[WHITE] - b.PieceMaterial[BLACK] > 2)

@@ -37,11 +37,11 @@ inline i32 Relative(i32 colour, i32 sq) { return colour == WHITE ? sq : sq ^ 56;
 // all, w / 2 when it holds none of colour's, else 0, 1 or 2 by how far the
 // colour's pawn has advanced from its second rank.
 i64 FileTerm(i32 colour, i32 file, i32 w) {
-  const u64 file_mask = FILE_A << file;
+  const u64 fileMask = FILE_A << file;
   const u64 own = thread_board.PieceBB[PAWN][colour];
   const u64 all = own | thread_board.PieceBB[PAWN][ChangeSide(colour)];
-  if (!(all & file_mask)) return w;
-  if (!(own & file_mask)) return w >> 1;
+  if (!(all & fileMask)) return w;
+  if (!(own & fileMask)) return w >> 1;
   if (own & SquareBit(Relative(colour, 8 + file))) return 0;
   if (own & SquareBit(Relative(colour, 16 + file))) return 1;
   return 2;
@@ -51,41 +51,41 @@ i32 EvaluateKingShelter(i32 colour) {
   const i32 enemy = ChangeSide(colour);
   const i32 king = thread_board.KingSq[colour];
   const PawnHashEntry& entry = thread_eval_info.pawn_entry;
-  const i64 defects_k = colour == WHITE ? entry.white_defects_k : entry.black_defects_k;
-  const i64 defects_q = colour == WHITE ? entry.white_defects_q : entry.black_defects_q;
+  const i64 defectsK = colour == WHITE ? entry.white_defects_k : entry.black_defects_k;
+  const i64 defectsQ = colour == WHITE ? entry.white_defects_q : entry.black_defects_q;
   const i32 flags = thread_board.CastlingFlags;
-  const i32 king_side_right = colour == WHITE ? 1 : 4;
-  const i32 queen_side_right = colour == WHITE ? 2 : 8;
-  const bool enemy_has_queen = thread_board.PieceBB[QUEEN][enemy] != 0;
+  const i32 kingSideRight = colour == WHITE ? 1 : 4;
+  const i32 queenSideRight = colour == WHITE ? 2 : 8;
+  const bool enemyHasQueen = thread_board.PieceBB[QUEEN][enemy] != 0;
 
   i64 p = king_shelter_base[colour == WHITE ? king : 63 - king];
   i64 extra = 0;
 
-  if (flags & (king_side_right | queen_side_right)) {
+  if (flags & (kingSideRight | queenSideRight)) {
     if (!(thread_board.PieceBB[QUEEN][colour] & SquareBit(Relative(colour, SQ_D1)))) extra = -i64(eval_weights.shelter_queen_moved);
     const i64 z = FileTerm(colour, FILE_D, eval_weights.shelter_open_side_file) + FileTerm(colour, FILE_E, eval_weights.shelter_open_king_file) +
                   FileTerm(colour, FILE_F, eval_weights.shelter_open_side_file);
     i64 m = z;
-    if ((flags & queen_side_right) && defects_q < m) m = defects_q;
-    if ((flags & king_side_right) && defects_k < m) m = defects_k;
+    if ((flags & queenSideRight) && defectsQ < m) m = defectsQ;
+    if ((flags & kingSideRight) && defectsK < m) m = defectsK;
     p += (z >> 1) + (m >> 1);
   } else {
-    const bool queen_side = FileOf(king) <= FILE_D;
-    const i32 hole = Relative(colour, queen_side ? SQ_C3 : SQ_F3);
-    const i32 fianchetto_pawn = Relative(colour, queen_side ? SQ_B2 : SQ_G2);
-    const u64 hole_guards = thread_board.PieceBB[PAWN][enemy] | thread_board.PieceBB[BISHOP][enemy];
-    p += queen_side ? defects_q : defects_k;
-    if (!(thread_board.PieceBB[PAWN][colour] & SquareBit(fianchetto_pawn)) && (hole_guards & SquareBit(hole)) &&
-        enemy_has_queen)
+    const bool queenSide = FileOf(king) <= FILE_D;
+    const i32 hole = Relative(colour, queenSide ? SQ_C3 : SQ_F3);
+    const i32 fianchettoPawn = Relative(colour, queenSide ? SQ_B2 : SQ_G2);
+    const u64 holeGuards = thread_board.PieceBB[PAWN][enemy] | thread_board.PieceBB[BISHOP][enemy];
+    p += queenSide ? defectsQ : defectsK;
+    if (!(thread_board.PieceBB[PAWN][colour] & SquareBit(fianchettoPawn)) && (holeGuards & SquareBit(hole)) &&
+        enemyHasQueen)
       p += eval_weights.shelter_wing_hole;
     // A king still in the centre also suffers from open central files.
-    const i32 centre = queen_side ? FILE_D : FILE_E;
+    const i32 centre = queenSide ? FILE_D : FILE_E;
     if (FileOf(king) == centre)
       p += FileTerm(colour, centre - 1, eval_weights.shelter_open_side_file) + FileTerm(colour, centre, eval_weights.shelter_open_king_file) +
            FileTerm(colour, centre + 1, eval_weights.shelter_open_side_file) + 1;
   }
 
-  if (!enemy_has_queen) {
+  if (!enemyHasQueen) {
     // Bounding p first keeps the product in range; any factor of at least 1
     // still takes a bounded p past the top of the table.
     if (p > (1 << 24)) p = 1 << 24;

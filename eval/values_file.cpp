@@ -17,18 +17,18 @@ constexpr i32 kLoadedDangerHead[52] = {0,   2,   4,   6,   8,   10,  12,  15,  1
 constexpr i32 kLoadedShelterMultHead[16] = {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 23, 24, 25, 26};
 
 // Destinations of the numbers of values.txt in file order; nullptr discards.
-std::vector<i32*> FileLayout(i32* material_block) {
+std::vector<i32*> FileLayout(i32* materialBlock) {
   EvalWeights& w = eval_weights;
   std::vector<i32*> d;
   d.reserve(VALUES_FILE_LINES);
   auto add = [&d](i32* p) { d.push_back(p); };
-  auto add_n = [&d](i32* p, i32 n) {
+  auto addN = [&d](i32* p, i32 n) {
     for (i32 i = 0; i < n; i++) d.push_back(p ? p + i : nullptr);
   };
 
-  add_n(w.pawn_value_opening, 4);
-  add_n(w.pawn_value_endgame, 4);
-  add_n(nullptr, 6);
+  addN(w.pawn_value_opening, 4);
+  addN(w.pawn_value_endgame, 4);
+  addN(nullptr, 6);
   for (i32* p : {&w.imbalance_base, &w.imbalance_two_minors_vs_rook, &w.imbalance_minors_vs_queen,
                  &w.imbalance_exchange, &w.imbalance_exchange_queen, &w.imbalance_queen_vs_rooks,
                  &w.imbalance_base_endgame, &w.imbalance_two_minors_vs_rook_endgame,
@@ -47,16 +47,16 @@ std::vector<i32*> FileLayout(i32* material_block) {
   for (i32 bb = 0; bb < 3; bb++)
   for (i32 wn = 0; wn < 3; wn++)
   for (i32 bn = 0; bn < 3; bn++)
-    add(&material_block[wq * 1458 + wr * 486 + wb * 162 + wn * 54 + bq * 27 + br * 9 + bb * 3 + bn]);
+    add(&materialBlock[wq * 1458 + wr * 486 + wb * 162 + wn * 54 + bq * 27 + br * 9 + bb * 3 + bn]);
 
   i32* unused = w.unused_weights;
   for (i32* p : {&w.candidate_passer_opening_base, &w.candidate_passer_opening_top, &w.candidate_passer_endgame_base,
                  &w.candidate_passer_endgame_top})
     add(p);
-  add_n(w.passer_endgame_base_source, 4);
-  add_n(w.passer_opening_base_source, 4);
-  add_n(w.passer_endgame_top_source, 4);
-  add_n(w.passer_opening_top_source, 4);
+  addN(w.passer_endgame_base_source, 4);
+  addN(w.passer_opening_base_source, 4);
+  addN(w.passer_endgame_top_source, 4);
+  addN(w.passer_opening_top_source, 4);
   for (i32* p : {&w.passer_vs_bare_king, &w.passer_vs_knight, &w.shelter_wing_hole, &w.shelter_open_king_file,
                  &w.shelter_open_side_file, &w.shelter_queen_moved, &w.bishop_both_wings, &w.fianchetto_bishop,
                  &w.pawn_ending_king_cutoff, unused++, &w.rook_on_enemy_first_rank, &w.queen_on_enemy_first_rank,
@@ -66,39 +66,39 @@ std::vector<i32*> FileLayout(i32* material_block) {
                  &w.bishop_colour_pawn_endgame, &w.bishop_fixed_pawn_opening, &w.bishop_fixed_pawn_endgame,
                  &w.knight_blocked_pawn_bonus, &w.bishop_trapped})
     add(p);
-  add_n(unused, 3), unused += 3;
+  addN(unused, 3), unused += 3;
   add(&w.rook_trapped_by_king);
   add(&w.rook_boxed_in);
-  add_n(unused, 4), unused += 4;
+  addN(unused, 4), unused += 4;
   for (i32* p : {&w.ending_weight_8, &w.rook_on_weak_pawn_file, &w.rook_no_open_file_reach, &w.ending_weight_2,
                  &w.ending_weight_3, &w.queen_knight_bonus, &w.rook_bishop_bonus})
     add(p);
-  add_n(nullptr, 24);
+  addN(nullptr, 24);
   for (i32* p : {&w.unstoppable_passer_close, &w.unstoppable_passer, &w.passer_free_path,
                  &w.passer_own_king_distance, &w.passer_enemy_king_distance})
     add(p);
-  add_n(unused, 12), unused += 12;
-  add_n(w.rook_king_file_danger_source, 3);
-  add_n(w.rook_open_file_source, 4);
-  add_n(w.queen_king_distance_danger_source, 5);
-  add_n(w.queen_king_file_danger_source, 3);
-  add_n(w.doubled_pawn_opening_source, 4);
-  add_n(w.doubled_pawn_endgame_source, 4);
-  add_n(w.isolated_pawn_opening_source, 4);
-  add_n(w.isolated_open_pawn_opening_source, 4);
-  add_n(w.isolated_pawn_endgame_source, 4);
-  add_n(w.backward_pawn_opening_source, 4);
-  add_n(w.backward_open_pawn_opening_source, 4);
-  add_n(w.backward_pawn_endgame_source, 4);
+  addN(unused, 12), unused += 12;
+  addN(w.rook_king_file_danger_source, 3);
+  addN(w.rook_open_file_source, 4);
+  addN(w.queen_king_distance_danger_source, 5);
+  addN(w.queen_king_file_danger_source, 3);
+  addN(w.doubled_pawn_opening_source, 4);
+  addN(w.doubled_pawn_endgame_source, 4);
+  addN(w.isolated_pawn_opening_source, 4);
+  addN(w.isolated_open_pawn_opening_source, 4);
+  addN(w.isolated_pawn_endgame_source, 4);
+  addN(w.backward_pawn_opening_source, 4);
+  addN(w.backward_open_pawn_opening_source, 4);
+  addN(w.backward_pawn_endgame_source, 4);
   for (i32* p : {&w.bishop_mobility_opening, &w.bishop_mobility_endgame, &w.rook_mobility_opening,
                  &w.rook_mobility_endgame, &w.queen_mobility_opening, &w.queen_mobility_endgame,
                  &w.shelter_queenless_scale})
     add(p);
-  add_n(w.bishop_pair_bonus_source, 5);
-  add_n(&w.passer_rank_factor[3], 4);
-  add_n(w.pawn_breakthrough, 2);
-  add_n(w.pin_bonus_opening_source, 12);
-  add_n(w.pin_bonus_endgame_source, 12);
+  addN(w.bishop_pair_bonus_source, 5);
+  addN(&w.passer_rank_factor[3], 4);
+  addN(w.pawn_breakthrough, 2);
+  addN(w.pin_bonus_opening_source, 12);
+  addN(w.pin_bonus_endgame_source, 12);
   for (i32* p : {&w.scale_opposite_bishops_pawn_gap, &w.scale_opposite_bishops, &w.scale_opposite_bishops_positional,
                  &w.scale_opposite_bishops_rooks_material, &w.scale_pawns_before_king, &w.centre_pawn_blocked,
                  &w.scale_pawn_pieces_bishop_winning, &w.scale_pawn_pieces_bishop, &w.scale_pawn_pieces_winning,
@@ -117,19 +117,19 @@ std::vector<i32*> FileLayout(i32* material_block) {
   for (i32 i : {5, 6, 7, 8, 3, 4, 2, 1, 0}) add(&w.ending_scale[i]);
   add(&w.ending_units);
   add(&w.ending_units_without_queen);
-  add_n(w.lone_minor_pawn_bonus_source, 5);
-  add_n(w.rook_vs_minors_passer_bonus_source, 4);
-  add_n(w.rook_behind_passer_source, 6);
-  add_n(w.enemy_rook_behind_passer_source, 6);
-  add_n(nullptr, 9);
-  add_n(w.rook_pawn_count_bonus, 14);
-  add_n(unused, 5), unused += 5;
+  addN(w.lone_minor_pawn_bonus_source, 5);
+  addN(w.rook_vs_minors_passer_bonus_source, 4);
+  addN(w.rook_behind_passer_source, 6);
+  addN(w.enemy_rook_behind_passer_source, 6);
+  addN(nullptr, 9);
+  addN(w.rook_pawn_count_bonus, 14);
+  addN(unused, 5), unused += 5;
   add(&w.knight_mobility_penalty_start);
   add(&w.knight_mobility_penalty_ratio);
   add(&w.bishop_mobility_penalty_start);
   add(&w.bishop_mobility_penalty_ratio);
-  add_n(nullptr, 10);
-  add_n(w.minor_trap_factor_source, 16);
+  addN(nullptr, 10);
+  addN(w.minor_trap_factor_source, 16);
   return d;
 }
 
@@ -284,24 +284,24 @@ constexpr ConfigSetting kTimeScale[] = {
 };
 static_assert(sizeof(kTimeScale) / sizeof(kTimeScale[0]) == 81);
 
-void ApplyFixedMaterialSettings(i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1, i32* material_correction,
-                                i32* material_time_scale) {
+void ApplyFixedMaterialSettings(i32* pawnDiffCoeff0, i32* pawnDiffCoeff1, i32* materialCorrection,
+                                i32* materialTimeScale) {
   for (const PawnDiffSetting& s : kPawnDiff) {
     const i32 i = PairIndex(ParseSide(s.white), ParseSide(s.black));
-    pawn_diff_coeff_0[i] += s.fewer_or_equal;
-    pawn_diff_coeff_1[i] += s.more;
+    pawnDiffCoeff0[i] += s.fewer_or_equal;
+    pawnDiffCoeff1[i] += s.more;
   }
   for (const ConfigSetting& s : kCorrection)
-    material_correction[PawnIndex(ParseSide(s.white), ParseSide(s.black))] += s.value;
+    materialCorrection[PawnIndex(ParseSide(s.white), ParseSide(s.black))] += s.value;
   for (const ConfigSetting& s : kTimeScale) {
     const Side a = ParseSide(s.white), b = ParseSide(s.black);
-    material_time_scale[PawnIndex(a, b)] = s.value;
-    material_time_scale[PawnIndex(b, a)] = s.value;
+    materialTimeScale[PawnIndex(a, b)] = s.value;
+    materialTimeScale[PawnIndex(b, a)] = s.value;
   }
 }
 
-bool ReadWholeFile(const char* file_name, std::string& text) {
-  FILE* f = std::fopen(file_name, "r");
+bool ReadWholeFile(const char* fileName, std::string& text) {
+  FILE* f = std::fopen(fileName, "r");
   if (!f) return false;
   char buffer[65536];
   size_t n;
@@ -312,8 +312,8 @@ bool ReadWholeFile(const char* file_name, std::string& text) {
 
 }  // namespace
 
-bool LoadValuesFromFile(const char* file_name, i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1,
-                        i32* material_correction, i32* material_time_scale) {
+bool LoadValuesFromFile(const char* fileName, i32* materialBlock, i32* pawnDiffCoeff0, i32* pawnDiffCoeff1,
+                        i32* materialCorrection, i32* materialTimeScale) {
   EvalWeights& w = eval_weights;
   // Cleared whether or not the file can be read.
   w.imbalance_base = w.imbalance_two_minors_vs_rook = w.imbalance_minors_vs_queen = 0;
@@ -321,21 +321,21 @@ bool LoadValuesFromFile(const char* file_name, i32* material_block, i32* pawn_di
   w.imbalance_base_endgame = w.imbalance_two_minors_vs_rook_endgame = w.imbalance_minors_vs_queen_endgame = 0;
   w.imbalance_exchange_endgame = w.imbalance_exchange_queen_endgame = w.imbalance_queen_vs_rooks_endgame = 0;
   for (i32 t = 0; t < 8; t++) w.material_value_opening[t] = w.material_value_endgame[t] = 0;
-  for (i32 i = 0; i < MATERIAL_BLOCK_SIZE; i++) material_block[i] = pawn_diff_coeff_0[i] = pawn_diff_coeff_1[i] = 0;
+  for (i32 i = 0; i < MATERIAL_BLOCK_SIZE; i++) materialBlock[i] = pawnDiffCoeff0[i] = pawnDiffCoeff1[i] = 0;
   for (i32 i = 0; i < MATERIAL_PAWN_INDEX_SIZE; i++) {
-    material_correction[i] = 0;
-    material_time_scale[i] = 256;
+    materialCorrection[i] = 0;
+    materialTimeScale[i] = 256;
   }
 
   std::string text;
-  if (!ReadWholeFile(file_name, text)) {
+  if (!ReadWholeFile(fileName, text)) {
     std::fputs("Error loading values.txt\n", stdout);
     std::fflush(stdout);
     return false;
   }
 
   // A short or malformed file leaves every later destination as it was.
-  const std::vector<i32*> layout = FileLayout(material_block);
+  const std::vector<i32*> layout = FileLayout(materialBlock);
   size_t pos = 0;
   for (i32* destination : layout) {
     i32 value;
@@ -343,14 +343,14 @@ bool LoadValuesFromFile(const char* file_name, i32* material_block, i32* pawn_di
     if (destination) *destination = value;
   }
 
-  ApplyFixedMaterialSettings(pawn_diff_coeff_0, pawn_diff_coeff_1, material_correction, material_time_scale);
+  ApplyFixedMaterialSettings(pawnDiffCoeff0, pawnDiffCoeff1, materialCorrection, materialTimeScale);
   for (i32 i = 0; i < 128; i++) w.danger_table[i] = kLoadedDangerHead[i < 52 ? i : 51];
   for (i32 i = 0; i < 64; i++) w.shelter_mult_table[i] = i < 16 ? kLoadedShelterMultHead[i] : 28;
   return true;
 }
 
-void ClampFileWeights(i32* material_block) {
-  for (i32* destination : FileLayout(material_block))
+void ClampFileWeights(i32* materialBlock) {
+  for (i32* destination : FileLayout(materialBlock))
     if (destination) *destination = ClampWeight(*destination, VALUES_WEIGHT_LIMIT);
   for (i32* scale : ScaleWeights()) *scale = ClampWeight(*scale, VALUES_SCALE_LIMIT);
   // A series ratio above one would grow its table without bound.
@@ -358,18 +358,18 @@ void ClampFileWeights(i32* material_block) {
     *ratio = ClampWeight(*ratio, VALUES_SERIES_RATIO_LIMIT);
 }
 
-bool LoadValues(i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1, i32* material_correction,
-                i32* material_time_scale) {
-  const bool read = LoadValuesFromFile("values.txt", material_block, pawn_diff_coeff_0, pawn_diff_coeff_1,
-                                       material_correction, material_time_scale);
-  ClampFileWeights(material_block);
+bool LoadValues(i32* materialBlock, i32* pawnDiffCoeff0, i32* pawnDiffCoeff1, i32* materialCorrection,
+                i32* materialTimeScale) {
+  const bool read = LoadValuesFromFile("values.txt", materialBlock, pawnDiffCoeff0, pawnDiffCoeff1,
+                                       materialCorrection, materialTimeScale);
+  ClampFileWeights(materialBlock);
   return read;
 }
 
 void LoadEvalParameters() {
-  std::vector<i32> material_block(MATERIAL_BLOCK_SIZE), pawn_diff_0(MATERIAL_BLOCK_SIZE),
-      pawn_diff_1(MATERIAL_BLOCK_SIZE), correction(MATERIAL_PAWN_INDEX_SIZE), time_scale(MATERIAL_PAWN_INDEX_SIZE);
-  LoadValues(material_block.data(), pawn_diff_0.data(), pawn_diff_1.data(), correction.data(), time_scale.data());
-  BuildMaterialTable(material_block.data(), pawn_diff_0.data(), pawn_diff_1.data(), correction.data(),
-                     time_scale.data());
+  std::vector<i32> materialBlock(MATERIAL_BLOCK_SIZE), pawnDiff0(MATERIAL_BLOCK_SIZE),
+      pawnDiff1(MATERIAL_BLOCK_SIZE), correction(MATERIAL_PAWN_INDEX_SIZE), timeScale(MATERIAL_PAWN_INDEX_SIZE);
+  LoadValues(materialBlock.data(), pawnDiff0.data(), pawnDiff1.data(), correction.data(), timeScale.data());
+  BuildMaterialTable(materialBlock.data(), pawnDiff0.data(), pawnDiff1.data(), correction.data(),
+                     timeScale.data());
 }

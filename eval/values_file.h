@@ -13,13 +13,13 @@ void LoadEvalParameters();
 // Reads values.txt into the weights and the five scratch arrays (cleared
 // first). A missing file prints "Error loading values.txt" and keeps the
 // weights; returns whether the file was read.
-bool LoadValues(i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1, i32* material_correction,
-                i32* material_time_scale);
+bool LoadValues(i32* materialBlock, i32* pawnDiffCoeff0, i32* pawnDiffCoeff1, i32* materialCorrection,
+                i32* materialTimeScale);
 
 // The same from a file of the given name, the values as they stand in the file.
 // LoadValues then clamps them with ClampFileWeights.
-bool LoadValuesFromFile(const char* file_name, i32* material_block, i32* pawn_diff_coeff_0, i32* pawn_diff_coeff_1,
-                        i32* material_correction, i32* material_time_scale);
+bool LoadValuesFromFile(const char* fileName, i32* materialBlock, i32* pawnDiffCoeff0, i32* pawnDiffCoeff1,
+                        i32* materialCorrection, i32* materialTimeScale);
 
 // Bounds of the values read from values.txt: a weight beyond them is taken as
 // the bound, so that no sum or product of the evaluation overflows. Scale
@@ -29,10 +29,10 @@ inline constexpr i32 VALUES_SCALE_LIMIT = 512;
 // The ratios of the mobility-penalty series (in 1/256): at most one.
 inline constexpr i32 VALUES_SERIES_RATIO_LIMIT = 256;
 
-// Clamps every weight that values.txt sets (material_block included) to
+// Clamps every weight that values.txt sets (materialBlock included) to
 // VALUES_WEIGHT_LIMIT, the scale weights to VALUES_SCALE_LIMIT and the series
 // ratios to VALUES_SERIES_RATIO_LIMIT.
-void ClampFileWeights(i32* material_block);
+void ClampFileWeights(i32* materialBlock);
 
 // Number of integers that values.txt holds.
 inline constexpr i32 VALUES_FILE_LINES = 3280;

@@ -51,8 +51,8 @@ void ScatterPins(i32 table[3][8], const i32 source[12]) {
 void BuildWorkingTables(EvalWeights& w) {
   for (i32 sq = 0; sq < 64; sq++) {
     const i32 rank = sq >> 3, file = sq & 7;
-    const i32 rank_pair = rank < 4 ? rank : 7 - rank;
-    w.minor_trap_factor[sq] = w.minor_trap_factor_source[rank_pair * 4 + FilePair(file)];
+    const i32 rankPair = rank < 4 ? rank : 7 - rank;
+    w.minor_trap_factor[sq] = w.minor_trap_factor_source[rankPair * 4 + FilePair(file)];
   }
   BuildSeries(w.knight_mobility_penalty, 37, w.knight_mobility_penalty_start, w.knight_mobility_penalty_ratio);
   BuildSeries(w.bishop_mobility_penalty, 57, w.bishop_mobility_penalty_start, w.bishop_mobility_penalty_ratio);

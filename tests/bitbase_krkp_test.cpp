@@ -113,12 +113,12 @@ TEST_F(KrkpBitbase, KnownEntries) {
 }
 
 TEST_F(KrkpBitbase, KnightPromotionSavesExactly7804Placements) {
-  std::vector<u64> queen_only(65536);
-  GenerateKrkpBitbase(queen_only.data(), 0);
+  std::vector<u64> queenOnly(65536);
+  GenerateKrkpBitbase(queenOnly.data(), 0);
   long lost = 0, gained = 0;
   for (int i = 0; i < 65536; i++) {
-    lost += std::popcount(krkp_bitbase[i] & ~queen_only[i]);
-    gained += std::popcount(queen_only[i] & ~krkp_bitbase[i]);
+    lost += std::popcount(krkp_bitbase[i] & ~queenOnly[i]);
+    gained += std::popcount(queenOnly[i] & ~krkp_bitbase[i]);
   }
   EXPECT_EQ(lost, 7804);
   EXPECT_EQ(gained, 0);

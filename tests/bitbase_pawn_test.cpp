@@ -46,9 +46,9 @@ bool Stalemated(bool queen, Square q, Square k1, Square k2) {
   return true;
 }
 
-// won[stm][pawn][k1][k2] of king and pawn against king (pawn_run: the pawn side's king
+// won[stm][pawn][k1][k2] of king and pawn against king (pawnRun: the pawn side's king
 // stands still and the pawn side may pass), found by repeating one-move look-ups.
-std::vector<char> ReferenceSolve(bool pawn_run) {
+std::vector<char> ReferenceSolve(bool pawnRun) {
   std::vector<char> won(2 * 64 * 64 * 64, 0);
   auto at = [&](int stm, Square p, Square k1, Square k2) -> char& {
     return won[((stm * 64 + p) * 64 + k1) * 64 + k2];
@@ -60,7 +60,7 @@ std::vector<char> ReferenceSolve(bool pawn_run) {
         for (Square k2 = 0; k2 < 64; k2++) {
           if (LegalPlacement(0, p, k1, k2) && !at(0, p, k1, k2)) {
             bool win = false;
-            if (pawn_run) {
+            if (pawnRun) {
               win = at(1, p, k1, k2);
             } else {
               for (Square k = 0; k < 64 && !win; k++)
@@ -70,7 +70,7 @@ std::vector<char> ReferenceSolve(bool pawn_run) {
             if (!win && t != k1 && t != k2) {
               if (RankOf(t) == 7) {
                 bool taken = Adjacent(k2, t) && !Adjacent(k1, t);
-                win = !taken && (pawn_run || !Stalemated(true, t, k1, k2) || !Stalemated(false, t, k1, k2));
+                win = !taken && (pawnRun || !Stalemated(true, t, k1, k2) || !Stalemated(false, t, k1, k2));
               } else {
                 win = at(1, t, k1, k2);
                 if (!win && RankOf(p) == 1 && t + 8 != k1 && t + 8 != k2) win = at(1, t + 8, k1, k2);
@@ -80,13 +80,13 @@ std::vector<char> ReferenceSolve(bool pawn_run) {
           }
           if (LegalPlacement(1, p, k1, k2) && !at(1, p, k1, k2)) {
             int moves = 0;
-            bool all_won = true;
+            bool allWon = true;
             for (Square s = 0; s < 64; s++) {
               if (!Adjacent(k2, s) || s == k1 || Adjacent(s, k1) || PawnAttacks(p, s)) continue;
               moves++;
-              if (s == p || !at(0, p, k1, s)) all_won = false;
+              if (s == p || !at(0, p, k1, s)) allWon = false;
             }
-            if (moves > 0 && all_won) at(1, p, k1, k2) = 1, changed = true;
+            if (moves > 0 && allWon) at(1, p, k1, k2) = 1, changed = true;
           }
         }
   }
@@ -103,8 +103,8 @@ class PawnBitbase : public ::testing::Test {
   static void SetUpTestSuite() { InitBitbases(); }
 };
 
-void ExpectMatchesReference(const u8* table, bool pawn_run) {
-  std::vector<char> won = ReferenceSolve(pawn_run);
+void ExpectMatchesReference(const u8* table, bool pawnRun) {
+  std::vector<char> won = ReferenceSolve(pawnRun);
   int mismatches = 0, wins = 0;
   for (int stm = 0; stm < 2; stm++)
     for (Square p = 8; p < 56; p++)
@@ -223,10 +223,10 @@ TEST_F(PawnBitbase, FileRuleUsesSquareWithKingInFront) {
   // Any other king placement reads the pawn run.
   for (Square k1 : {Sq("d6"), Sq("c3"), Sq("a1")})
     for (int stm = 0; stm < 2; stm++) {
-      int exact_a = 1, exact_rule = 1;
-      EXPECT_EQ(ProbePawnBitbaseFileRule(stm, Sq("c4"), k1, Sq("h5"), &exact_rule),
-                ProbePawnBitbaseA(stm, Sq("c4"), k1, Sq("h5"), &exact_a));
-      EXPECT_EQ(exact_rule, exact_a);
+      int exactA = 1, exactRule = 1;
+      EXPECT_EQ(ProbePawnBitbaseFileRule(stm, Sq("c4"), k1, Sq("h5"), &exactRule),
+                ProbePawnBitbaseA(stm, Sq("c4"), k1, Sq("h5"), &exactA));
+      EXPECT_EQ(exactRule, exactA);
     }
 }
 

@@ -54,15 +54,15 @@ TEST_F(MakeMove, EveryMoveIsRestoredExactly) {
   for (const char* fen : POSITIONS) {
     SetPositionFromFen(fen);
     const ThreadBoard before = thread_board;
-    const i32 ply_before = game_ply;
+    const i32 plyBefore = game_ply;
     for (Move m : OracleMoves()) {
       char text[8];
       make_move(m, 1);
       ExpectConsistent(MoveToText(text, m));
-      EXPECT_EQ(game_ply, ply_before + 1);
-      EXPECT_EQ(game_history[ply_before].Move, m);
+      EXPECT_EQ(game_ply, plyBefore + 1);
+      EXPECT_EQ(game_history[plyBefore].Move, m);
       unmake_move();
-      EXPECT_EQ(game_ply, ply_before);
+      EXPECT_EQ(game_ply, plyBefore);
       EXPECT_TRUE(SameBoard(thread_board, before))
           << fen << " " << MoveToText(text, m) << ": " << BoardDifference(thread_board, before);
     }
@@ -154,13 +154,13 @@ TEST_F(MakeMove, EnPassantCapture) {
   SetPositionFromFen("4k3/p7/8/1P6/8/8/8/4K3 b - - 0 1");
   thread_board.FiftyCounter = 9;
   Play("a7a5");
-  const i32 black_material = thread_board.Material[BLACK];
+  const i32 blackMaterial = thread_board.Material[BLACK];
   const Move ep = MoveFromText("b5a6");
   EXPECT_EQ(MoveCaptured(ep), PIECE_NONE);
   make_move(ep, 1);
   EXPECT_EQ(thread_board.PieceOn[Sq("a5")], u32(PIECE_NONE));
   EXPECT_EQ(thread_board.PieceBB[PAWN][BLACK], 0u);
-  EXPECT_EQ(thread_board.Material[BLACK], black_material - 100);
+  EXPECT_EQ(thread_board.Material[BLACK], blackMaterial - 100);
   EXPECT_EQ(thread_board.FiftyCounter, 0);
   EXPECT_EQ(thread_board.PieceTotal, 3);
   ExpectConsistent("b5a6");

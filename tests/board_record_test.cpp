@@ -106,8 +106,8 @@ TEST_F(BoardRecord, SignatureStaysOutsideAfterThirdKnight) {
 }
 
 TEST_F(BoardRecord, PieceSquareSumsSignByColour) {
-  const i16 saved_op = pst_opening[PstIndex(KNIGHT, WHITE, Sq("c3"))];
-  const i16 saved_eg = pst_endgame[PstIndex(KNIGHT, BLACK, Sq("c6"))];
+  const i16 savedOp = pst_opening[PstIndex(KNIGHT, WHITE, Sq("c3"))];
+  const i16 savedEg = pst_endgame[PstIndex(KNIGHT, BLACK, Sq("c6"))];
   pst_opening[PstIndex(KNIGHT, WHITE, Sq("c3"))] = 25;
   pst_endgame[PstIndex(KNIGHT, BLACK, Sq("c6"))] = 7;
   ClearBoard();
@@ -115,6 +115,6 @@ TEST_F(BoardRecord, PieceSquareSumsSignByColour) {
   EXPECT_EQ(thread_board.PstOpeningSum, -25);
   AddPiece(Sq("c6"), BLACK, KNIGHT);
   EXPECT_EQ(thread_board.PstEndgameSum, 7);
-  pst_opening[PstIndex(KNIGHT, WHITE, Sq("c3"))] = saved_op;
-  pst_endgame[PstIndex(KNIGHT, BLACK, Sq("c6"))] = saved_eg;
+  pst_opening[PstIndex(KNIGHT, WHITE, Sq("c3"))] = savedOp;
+  pst_endgame[PstIndex(KNIGHT, BLACK, Sq("c6"))] = savedEg;
 }

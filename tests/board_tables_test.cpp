@@ -84,20 +84,20 @@ TEST_F(BoardTables, LinePatternNumbering) {
   const u8 occupancy2[8] = {8, 1, 9, 10, 11, 12, 13, 14};
   for (i32 p = 0; p < 8; p++) EXPECT_EQ(line_pattern_index[2][p], occupancy2[p]);
   // Patterns per position and 70 in all.
-  const i32 per_position[8] = {7, 6, 10, 12, 12, 10, 6, 7};
+  const i32 perPosition[8] = {7, 6, 10, 12, 12, 10, 6, 7};
   bool seen[256] = {};
   i32 total = 0;
   for (i32 p = 0; p < 8; p++) {
-    bool seen_here[256] = {};
+    bool seenHere[256] = {};
     i32 n = 0;
     for (i32 occ = 0; occ < 256; occ++) {
       const u8 k = line_pattern_index[occ][p];
-      if (!seen_here[k]) n++, seen_here[k] = true;
+      if (!seenHere[k]) n++, seenHere[k] = true;
       if (!seen[k]) total++, seen[k] = true;
       // The slider's own bit does not matter.
       EXPECT_EQ(k, line_pattern_index[occ ^ (1 << p)][p]);
     }
-    EXPECT_EQ(n, per_position[p]) << "position " << p;
+    EXPECT_EQ(n, perPosition[p]) << "position " << p;
   }
   EXPECT_EQ(total, LINE_PATTERNS);
 }

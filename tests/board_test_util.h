@@ -99,7 +99,7 @@ inline std::vector<Move> OracleMoves() {
     if (cap == KING) return;
     moves.push_back(MakeMove(from, to, i32(b.PieceOn[from]), cap, promo));
   };
-  auto add_pawn = [&](i32 from, i32 to) {
+  auto addPawn = [&](i32 from, i32 to) {
     if (RankOf(to) == 0 || RankOf(to) == 7)
       for (i32 pr : {QUEEN, ROOK, BISHOP, KNIGHT}) add(from, to, pr);
     else
@@ -113,12 +113,12 @@ inline std::vector<Move> OracleMoves() {
       const i32 step = s == WHITE ? 8 : -8;
       const i32 one = from + step;
       if (!(occ & SquareBit(one))) {
-        add_pawn(from, one);
-        const i32 start_rank = s == WHITE ? 1 : 6;
-        if (RankOf(from) == start_rank && !(occ & SquareBit(one + step))) add(from, one + step);
+        addPawn(from, one);
+        const i32 startRank = s == WHITE ? 1 : 6;
+        if (RankOf(from) == startRank && !(occ & SquareBit(one + step))) add(from, one + step);
       }
       u64 caps = pawn_attacks[s][from] & enemy;
-      while (caps) add_pawn(from, PopLowestBit(&caps));
+      while (caps) addPawn(from, PopLowestBit(&caps));
       if (game_ply > 0) {
         const Move last = game_history[game_ply - 1].Move;
         const i32 lf = MoveFrom(last), lt = MoveTo(last);

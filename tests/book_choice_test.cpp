@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
+#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -17,9 +18,13 @@ namespace {
 struct BookChoiceTest : testing::Test {
   void SetUp() override {
     InitBoardTestTables();
+    SaveSettings(saved_);
     SetBookSettingDefaults();
   }
-  void TearDown() override { CloseBook(); }
+  void TearDown() override {
+    CloseBook();
+    saved_.Restore();
+  }
 
   // Writes and opens a book whose only position is fen.
   void Book(const std::string& fen, const std::vector<BookEntrySpec>& entries, u32 version = 1) {
@@ -50,6 +55,7 @@ struct BookChoiceTest : testing::Test {
     return testing::internal::GetCapturedStdout();
   }
   BookTempDir dir;
+  SavedGlobals saved_;
 };
 
 using Set = std::set<std::string>;

@@ -9,6 +9,7 @@
 #include "book/book_keys.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
+#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -16,9 +17,13 @@ namespace {
 struct BookFileTest : testing::Test {
   void SetUp() override {
     InitBoardTestTables();
+    SaveSettings(saved_);
     SetBookSettingDefaults();
   }
-  void TearDown() override { CloseBook(); }
+  void TearDown() override {
+    CloseBook();
+    saved_.Restore();
+  }
 
   // What OpenBook prints for the file.
   std::string OpenAndCapture(const std::string& path) {
@@ -27,6 +32,7 @@ struct BookFileTest : testing::Test {
     return testing::internal::GetCapturedStdout();
   }
   BookTempDir dir;
+  SavedGlobals saved_;
 };
 
 TEST(BookKeys, PublishedValuesAndStartKeys) {

@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
+#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -17,9 +18,13 @@ namespace {
 struct BookLearningTest : testing::Test {
   void SetUp() override {
     InitBoardTestTables();
+    SaveSettings(saved_);
     SetBookSettingDefaults();
   }
-  void TearDown() override { CloseBook(); }
+  void TearDown() override {
+    CloseBook();
+    saved_.Restore();
+  }
 
   void Open(const BookWriter& w) {
     w.Write(path());
@@ -44,6 +49,7 @@ struct BookLearningTest : testing::Test {
   }
   std::string path() const { return dir.File("b.vnl"); }
   BookTempDir dir;
+  SavedGlobals saved_;
 };
 
 TEST_F(BookLearningTest, UpdateChangesTheFirstMatchingEntryByTheResult) {

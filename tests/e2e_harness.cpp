@@ -134,11 +134,11 @@ bool E2eEngine::Start(const std::string& path) {
                  path.c_str());
     return false;
   }
-  int in_pipe[2], out_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0) return false;
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
-    close(in_pipe[0]);
-    close(in_pipe[1]);
+  int inPipe[2], outPipe[2];
+  if (pipe2(inPipe, O_CLOEXEC) != 0) return false;
+  if (pipe2(outPipe, O_CLOEXEC) != 0) {
+    close(inPipe[0]);
+    close(inPipe[1]);
     return false;
   }
   // Under user-mode emulation the emulator runs the program.
@@ -151,20 +151,20 @@ bool E2eEngine::Start(const std::string& path) {
   pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
-    if (dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0 || chdir(dir_.c_str()) != 0) _exit(127);
+    if (dup2(inPipe[0], 0) < 0 || dup2(outPipe[1], 1) < 0 || chdir(dir_.c_str()) != 0) _exit(127);
     execv(argv[0], argv);
     _exit(127);
   }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
+  close(inPipe[0]);
+  close(outPipe[1]);
   if (pid < 0) {
-    close(in_pipe[1]);
-    close(out_pipe[0]);
+    close(inPipe[1]);
+    close(outPipe[0]);
     return false;
   }
   pid_ = pid;
-  to_engine_ = in_pipe[1];
-  from_engine_ = out_pipe[0];
+  to_engine_ = inPipe[1];
+  from_engine_ = outPipe[0];
   return true;
 }
 

@@ -16,25 +16,16 @@
 #include "eval/recognisers.h"
 #include "eval_fixture.h"
 
-// The evaluation test state points the engine's pawn hash and evaluation cache
-// at test-owned tables; the suite hands the engine's own pointers back when it
-// ends, so later code that frees or reallocates them never sees test memory.
+// The evaluation test state plus the bitbases; the engine's own tables come
+// back when the suite ends, as for the evaluation tests.
 class EndingsFixture : public EvalFixture {
  protected:
   static void SetUpTestSuite() {
-    saved_pawn_hash_ = pawn_hash;
-    saved_pawn_hash_entries_ = pawn_hash_entries;
-    saved_eval_cache_ = eval_cache;
-    saved_eval_cache_entries_ = eval_cache_entries;
-    InitEvalTestState();
+    EvalFixture::SetUpTestSuite();
     InitBitbases();
   }
   static void TearDownTestSuite() {
-    ResetEvalWeights();
-    pawn_hash = saved_pawn_hash_;
-    pawn_hash_entries = saved_pawn_hash_entries_;
-    eval_cache = saved_eval_cache_;
-    eval_cache_entries = saved_eval_cache_entries_;
+    EvalFixture::TearDownTestSuite();
     thread_eval_info.pawn_entry = PawnHashEntry{};
   }
   void SetUp() override {
@@ -45,12 +36,6 @@ class EndingsFixture : public EvalFixture {
     ply = 0;
     ResetEvalWeights();
   }
-
- private:
-  static inline PawnHashEntry* saved_pawn_hash_ = nullptr;
-  static inline u32 saved_pawn_hash_entries_ = 0;
-  static inline EvalCacheEntry* saved_eval_cache_ = nullptr;
-  static inline u32 saved_eval_cache_entries_ = 0;
 };
 
 // The passed-pawn step alone: the record cleared as Evaluate clears it, the

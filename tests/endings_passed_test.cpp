@@ -98,7 +98,7 @@ TEST_F(EndingsPassed, RooksBehindThePasser) {
   const auto& w = eval_weights;
   const i32 own = w.rook_behind_passer[63 - Sq("e5")];
   const i32 enemy = w.enemy_rook_behind_passer[63 - Sq("e5")];
-  auto score_without = [](const std::string& fen, i32 (EvalWeights::*table)[64]) {
+  auto scoreWithout = [](const std::string& fen, i32 (EvalWeights::*table)[64]) {
     const i32 with = RunPassedPawns(fen).score;
     i32 saved[64];
     std::memcpy(saved, eval_weights.*table, sizeof saved);
@@ -108,12 +108,12 @@ TEST_F(EndingsPassed, RooksBehindThePasser) {
     return with - without;
   };
   // WHITE rook e1 behind e5; BLACK's rook far.
-  EXPECT_EQ(score_without("r5k1/8/8/4P3/8/8/8/K3R3 w - - 0 1", &EvalWeights::rook_behind_passer), -own);
-  EXPECT_EQ(score_without("r5k1/8/8/4P3/8/8/8/K3R3 w - - 0 1", &EvalWeights::enemy_rook_behind_passer), 0);
+  EXPECT_EQ(scoreWithout("r5k1/8/8/4P3/8/8/8/K3R3 w - - 0 1", &EvalWeights::rook_behind_passer), -own);
+  EXPECT_EQ(scoreWithout("r5k1/8/8/4P3/8/8/8/K3R3 w - - 0 1", &EvalWeights::enemy_rook_behind_passer), 0);
   // BLACK rook e1 behind WHITE's e5.
-  EXPECT_EQ(score_without("6k1/8/8/4P3/8/8/8/K3r3 w - - 0 1", &EvalWeights::enemy_rook_behind_passer), enemy);
+  EXPECT_EQ(scoreWithout("6k1/8/8/4P3/8/8/8/K3r3 w - - 0 1", &EvalWeights::enemy_rook_behind_passer), enemy);
   // An enemy man on e6 halves the own rook's value.
-  EXPECT_EQ(score_without("r5k1/8/4n3/4P3/8/8/8/K3R3 w - - 0 1", &EvalWeights::rook_behind_passer), -(own >> 1));
+  EXPECT_EQ(scoreWithout("r5k1/8/4n3/4P3/8/8/8/K3R3 w - - 0 1", &EvalWeights::rook_behind_passer), -(own >> 1));
 }
 
 // A lone WHITE passer on e5 that the bare king cannot catch: -566 with either
@@ -151,14 +151,14 @@ TEST_F(EndingsPassed, KingAndPawnBonusWithEnemyPawnsBlocked) {
   EXPECT_EQ(t.score, -kpk_passer_bonus[63 - Sq("e5")]);
   EXPECT_EQ(kpk_passer_bonus[63 - Sq("e5")], 150);
   // An enemy pawn that can still move: no bonus.
-  const PasserTerms free_pawn = RunPassedPawns("4k3/8/3K4/p3P3/8/8/8/8 w - - 0 1");
-  EXPECT_GT(free_pawn.score, -150);
+  const PasserTerms freePawn = RunPassedPawns("4k3/8/3K4/p3P3/8/8/8/8 w - - 0 1");
+  EXPECT_GT(freePawn.score, -150);
   // Only a pawn in front counts as a block: the same pawn held by a knight
   // (b2 keeps both a-pawns from being passers) earns nothing.
-  const PasserTerms by_pawn = RunPassedPawns("4k3/8/3K4/p3P3/P7/8/1P6/8 w - - 0 1");
-  EXPECT_EQ(by_pawn.score, -150);
-  const PasserTerms by_knight = RunPassedPawns("4k3/8/3K4/p3P3/N7/8/1P6/8 w - - 0 1");
-  EXPECT_EQ(by_knight.score, 0);
+  const PasserTerms byPawn = RunPassedPawns("4k3/8/3K4/p3P3/P7/8/1P6/8 w - - 0 1");
+  EXPECT_EQ(byPawn.score, -150);
+  const PasserTerms byKnight = RunPassedPawns("4k3/8/3K4/p3P3/N7/8/1P6/8 w - - 0 1");
+  EXPECT_EQ(byKnight.score, 0);
 }
 
 // Against knights: a knight that reaches the pawn's path in time stops the race.
@@ -186,10 +186,10 @@ TEST_F(EndingsPassed, EqualRaceFirstQueenChecks) {
 // after the mover's tempo is taken back (so it differs by 8 from the mirror).
 TEST_F(EndingsPassed, OneTempoRaceValuesAsWritten) {
   const auto& w = eval_weights;
-  const PasserTerms white_first = RunPassedPawns("K7/8/4P3/7k/8/3p4/8/8 w - - 0 1");
-  const PasserTerms black_first = RunPassedPawns(MirrorFen("K7/8/4P3/7k/8/3p4/8/8 w - - 0 1"));
-  EXPECT_EQ(white_first.score, -(w.unstoppable_passer_close + 40 - 8 * 2));
-  EXPECT_EQ(black_first.score, w.unstoppable_passer_close + 40 - 8 * 1);
+  const PasserTerms whiteFirst = RunPassedPawns("K7/8/4P3/7k/8/3p4/8/8 w - - 0 1");
+  const PasserTerms blackFirst = RunPassedPawns(MirrorFen("K7/8/4P3/7k/8/3p4/8/8 w - - 0 1"));
+  EXPECT_EQ(whiteFirst.score, -(w.unstoppable_passer_close + 40 - 8 * 2));
+  EXPECT_EQ(blackFirst.score, w.unstoppable_passer_close + 40 - 8 * 1);
 }
 
 // Passers on the edge files and kings on the edge: every table index stays on

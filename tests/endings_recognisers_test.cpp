@@ -148,12 +148,12 @@ TEST_F(EndingsRecognisers, NoWinFlagOfTheMover) {
   EvalSetFen(fen);
   ASSERT_TRUE(material_table[thread_board.MaterialIndex].FlagsWhite & MATERIAL_FLAG_NO_WIN);
   ASSERT_FALSE(material_table[thread_board.MaterialIndex].FlagsBlack & MATERIAL_FLAG_NO_WIN);
-  const EndingRun zero_cell = RunEnding(fen, 0);
-  EXPECT_EQ(zero_cell.done, 1);
-  EXPECT_EQ(zero_cell.cell, 0);
+  const EndingRun zeroCell = RunEnding(fen, 0);
+  EXPECT_EQ(zeroCell.done, 1);
+  EXPECT_EQ(zeroCell.cell, 0);
   EXPECT_EQ(thread_eval_info.cacheable, 0);
-  const EndingRun lazy_cell = RunEnding(fen);
-  EXPECT_EQ(lazy_cell.done, 0);
+  const EndingRun lazyCell = RunEnding(fen);
+  EXPECT_EQ(lazyCell.done, 0);
   EXPECT_EQ(thread_eval_info.cacheable, 1);
   // The score may not favour the knight side.
   EXPECT_LE(EvalFull(fen), 9);
@@ -180,9 +180,9 @@ TEST_F(EndingsRecognisers, BishopAndKnightSteerToTheRightCorner) {
   }
   // A rook mates on any edge: the edge table is added.
   const EndingRun rook = RunEnding("k7/8/8/8/8/8/8/R3K3 w - - 0 1");
-  const i32 rook_terms = w.ending_weight_1 + w.ending_weight_2 + w.ending_weight_3 - 7 * w.ending_weight_4 +
+  const i32 rookTerms = w.ending_weight_1 + w.ending_weight_2 + w.ending_weight_3 - 7 * w.ending_weight_4 +
                          w.ending_weight_5 + lone_king_edge_bonus[Sq("a8")];
-  EXPECT_EQ(rook.returned, thread_eval_info.material_score - rook_terms);
+  EXPECT_EQ(rook.returned, thread_eval_info.material_score - rookTerms);
 }
 
 // Rook against pawns: the bitbase-backed verdicts and the start values.
@@ -194,13 +194,13 @@ TEST_F(EndingsRecognisers, RookAgainstPawns) {
   EXPECT_EQ(lost.returned, thread_eval_info.material_score + es[2]);
   // Two pawns, one of them holding: the one-holding-pawn value, rook side's view.
   // Rear pawn a2 (rank index 1), far from the pawn side's king.
-  const EndingRun one_holds = RunEnding("8/6KP/8/4k3/8/8/P7/r7 b - - 0 1");
-  ASSERT_EQ(one_holds.done, 1);
-  EXPECT_EQ(one_holds.cell, es[7] - 2 * es[5] / 256 - 1 * es[6] / 256);
+  const EndingRun oneHolds = RunEnding("8/6KP/8/4k3/8/8/P7/r7 b - - 0 1");
+  ASSERT_EQ(oneHolds.done, 1);
+  EXPECT_EQ(oneHolds.cell, es[7] - 2 * es[5] / 256 - 1 * es[6] / 256);
   // The same for WHITE's rook, mirrored.
   const EndingRun mirrored = RunEnding(MirrorFen("8/6KP/8/4k3/8/8/P7/r7 b - - 0 1"));
   ASSERT_EQ(mirrored.done, 1);
-  EXPECT_EQ(mirrored.cell, one_holds.cell);
+  EXPECT_EQ(mirrored.cell, oneHolds.cell);
 }
 
 // Classic king-and-pawn and rook-against-pawn positions (results checked with
@@ -235,12 +235,12 @@ TEST_F(EndingsRecognisers, ClassicEndingsPointTheRightWay) {
     for (i32 mirror = 0; mirror < 2; mirror++) {
       const std::string fen = mirror ? MirrorFen(c.fen) : std::string(c.fen);
       const i32 v = EvalFull(fen);
-      const i32 for_white = thread_board.SideToMove == WHITE ? v : -v;
+      const i32 forWhite = thread_board.SideToMove == WHITE ? v : -v;
       if (c.winner < 0) {
         EXPECT_EQ(v, 0) << fen;
       } else {
         const i32 winner = mirror ? ChangeSide(c.winner) : c.winner;
-        EXPECT_GT(winner == WHITE ? for_white : -for_white, 300) << fen;
+        EXPECT_GT(winner == WHITE ? forWhite : -forWhite, 300) << fen;
       }
     }
   }

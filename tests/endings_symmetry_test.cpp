@@ -136,22 +136,22 @@ TEST_F(EndingsSymmetry, RepeatedEvaluationIsStable) {
 // the rules listed above.
 std::string RandomEndingFen(std::mt19937& rng) {
   std::string board(64, '.');
-  auto free_square = [&](i32 lo, i32 hi) {
+  auto freeSquare = [&](i32 lo, i32 hi) {
     for (;;) {
       const i32 s = lo + i32(rng() % u32(hi - lo + 1));
       if (board[s] == '.') return s;
     }
   };
-  const i32 wk = free_square(0, 63);
+  const i32 wk = freeSquare(0, 63);
   board[wk] = 'K';
   i32 bk;
-  do bk = free_square(0, 63);
+  do bk = freeSquare(0, 63);
   while (KingDistance(wk, bk) < 2);
   board[bk] = 'k';
   const i32 pawns = i32(rng() % 5);
-  for (i32 i = 0; i < pawns; i++) board[free_square(8, 55)] = rng() % 2 ? 'P' : 'p';
+  for (i32 i = 0; i < pawns; i++) board[freeSquare(8, 55)] = rng() % 2 ? 'P' : 'p';
   const i32 pieces = i32(rng() % 3);
-  for (i32 i = 0; i < pieces; i++) board[free_square(0, 63)] = "NBRQnbrq"[rng() % 8];
+  for (i32 i = 0; i < pieces; i++) board[freeSquare(0, 63)] = "NBRQnbrq"[rng() % 8];
   return BoardToFen(board, rng() % 2 ? BLACK : WHITE);
 }
 

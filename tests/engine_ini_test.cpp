@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "engine/tables.h"
 #include "search/game_state.h"
+#include "tests/saved_globals.h"
 
 namespace fs = std::filesystem;
 
@@ -58,13 +59,26 @@ const std::string W1 = "Incorrect hash size setting in Vornalith.ini; set to def
 const std::string W2 = "Incorrect pawn hash size setting in Vornalith.ini; set to default";
 const std::string W3 = "Incorrect EGTB cache size setting in Vornalith.ini; set to default";
 
+// The settings and the game state an ini file changes come back after each test.
+class Ini : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SaveSettings(saved_);
+    saved_.Save(ponder, book_loaded, book_file, book_learned);
+  }
+  void TearDown() override { saved_.Restore(); }
+
+ private:
+  SavedGlobals saved_;
+};
+
 struct IniCase {
   std::string ini;
   std::string output;
   std::function<void()> check;
 };
 
-TEST(Ini, KeysAndRanges) {
+TEST_F(Ini, KeysAndRanges) {
   const u32 pawnBytes = PawnHashEntryBytes();
   const IniCase cases[] = {
       {"TranspositionSizeMb = 64\n", "", [] { EXPECT_EQ(tt_entries, 3355443u); }},
@@ -167,7 +181,7 @@ TEST(Ini, KeysAndRanges) {
   }
 }
 
-TEST(Ini, LinesCommentsAndSeparators) {
+TEST_F(Ini, LinesCommentsAndSeparators) {
   const IniCase cases[] = {
       {"; UseEGTB = off\n", "", [] { EXPECT_EQ(use_egtb, 1); }},
       {"useegtb = OFF\n", "", [] { EXPECT_EQ(use_egtb, 0); }},
@@ -202,7 +216,7 @@ TEST(Ini, LinesCommentsAndSeparators) {
   }
 }
 
-TEST(Ini, MissingFileChangesNothing) {
+TEST_F(Ini, MissingFileChangesNothing) {
   SetFirstSettingDefaults();
   SetSecondSettingDefaults();
   const fs::path saved = fs::current_path();

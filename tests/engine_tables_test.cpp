@@ -12,6 +12,7 @@
 #include "search/draw.h"
 #include "search/tables.h"
 #include "search/tt.h"
+#include "tests/saved_globals.h"
 
 namespace {
 
@@ -46,13 +47,17 @@ TEST(TableSizes, EntryBytes) {
 class TablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_.Save(tt_entries, pawn_hash_entries, eval_cache_entries, hash_generation, last_score, last_score_side);
     FreeTables();
     tt_entries = 100;
     pawn_hash_entries = 50;
     eval_cache_entries = 30;
     AllocateTables();
   }
-  void TearDown() override { FreeTables(); }
+  void TearDown() override {
+    FreeTables();
+    saved_.Restore();
+  }
   static bool AllZero(const void* p, size_t n) {
     const unsigned char* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; i++)
@@ -73,6 +78,8 @@ class TablesTest : public ::testing::Test {
     last_score = 250;
     last_score_side = BLACK;
   }
+ private:
+  SavedGlobals saved_;
 };
 
 TEST_F(TablesTest, AllocatedTablesStartEmpty) {

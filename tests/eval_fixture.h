@@ -20,6 +20,7 @@
 #include "eval/shelter.h"
 #include "eval/values_file.h"
 #include "eval/weights.h"
+#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 inline constexpr u32 EVAL_TEST_PAWN_HASH_ENTRIES = 262144;
@@ -64,15 +65,25 @@ inline void InitEvalTestState() {
   ClearEvalTestTables();
 }
 
+// The engine's own tables come back when the suite ends, so that code which
+// frees or reallocates them never sees test memory.
 class EvalFixture : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitEvalTestState(); }
+  static void SetUpTestSuite() {
+    SaveEvalGlobals(suite_saved_);
+    InitEvalTestState();
+  }
   void SetUp() override {
     ClearEvalTestTables();
     lazy_eval_lower = -INFINITE_SCORE;
     lazy_eval_upper = INFINITE_SCORE;
   }
-  static void TearDownTestSuite() { ResetEvalWeights(); }
+  static void TearDownTestSuite() {
+    ResetEvalWeights();
+    suite_saved_.Restore();
+  }
+
+  static inline SavedGlobals suite_saved_;
 };
 
 // Sets the position and makes its side to move the root side, as "evl" does.

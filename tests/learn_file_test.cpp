@@ -9,16 +9,21 @@
 #include "book/learn_file.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
+#include "tests/saved_globals.h"
 
 namespace {
 
 struct LearnFileTest : testing::Test {
   void SetUp() override {
+    SaveSettings(saved_);
     SetBookSettingDefaults();
     use_learning = 1;
     use_learning_data = 1;
   }
-  void TearDown() override { CloseLearningFile(); }
+  void TearDown() override {
+    CloseLearningFile();
+    saved_.Restore();
+  }
 
   i32 Open(std::string* printed = nullptr) {
     testing::internal::CaptureStdout();
@@ -36,6 +41,7 @@ struct LearnFileTest : testing::Test {
   }
   std::string path() const { return dir.File("Learn.vn1"); }
   BookTempDir dir;
+  SavedGlobals saved_;
 };
 
 u32 WordAt(const std::string& s, size_t at) {

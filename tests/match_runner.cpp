@@ -93,13 +93,13 @@ struct UciProcess {
   std::string workdir;  // private working directory, removed on stop; "" = none
 };
 
-static bool StartProcess(UciProcess& p, const std::string& path, bool own_dir, std::string* why) {
+static bool StartProcess(UciProcess& p, const std::string& path, bool ownDir, std::string* why) {
   p.buffer.clear();
   p.at_eof = false;
   p.received = 0;
   p.workdir.clear();
   std::string program = std::filesystem::absolute(path).string();
-  if (own_dir) {
+  if (ownDir) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vorn-match-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
       *why = "cannot create a working directory: " + std::string(std::strerror(errno));
@@ -162,7 +162,7 @@ static bool SendLine(UciProcess& p, const std::string& line) {
 
 // Next output line (without "\r\n") before deadline: 1 a line, 0 the deadline
 // passed, -1 the output ended.
-static int ReadLine(UciProcess& p, i64 deadline_us, std::string& line) {
+static int ReadLine(UciProcess& p, i64 deadlineUs, std::string& line) {
   for (;;) {
     size_t nl = p.buffer.find('\n');
     if (nl != std::string::npos) {
@@ -179,13 +179,13 @@ static int ReadLine(UciProcess& p, i64 deadline_us, std::string& line) {
       }
       return -1;
     }
-    i64 left = deadline_us - MatchNowUs();
+    i64 left = deadlineUs - MatchNowUs();
     if (left < 0) left = 0;
     pollfd pfd = {p.from_fd, POLLIN, 0};
     int r = poll(&pfd, 1, int((left + 999) / 1000));
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) {
-      if (MatchNowUs() >= deadline_us) return 0;
+      if (MatchNowUs() >= deadlineUs) return 0;
       continue;
     }
     char chunk[4096];
@@ -201,10 +201,10 @@ static int ReadLine(UciProcess& p, i64 deadline_us, std::string& line) {
 }
 
 // Reads lines until one starts with prefix. 1 found, 0 timeout, -1 end of output.
-static int ReadUntil(UciProcess& p, const std::string& prefix, i64 deadline_us, std::string* found = nullptr) {
+static int ReadUntil(UciProcess& p, const std::string& prefix, i64 deadlineUs, std::string* found = nullptr) {
   std::string line;
   for (;;) {
-    int r = ReadLine(p, deadline_us, line);
+    int r = ReadLine(p, deadlineUs, line);
     if (r != 1) return r;
     if (line.compare(0, prefix.size(), prefix) == 0) {
       if (found) *found = line;
@@ -231,12 +231,12 @@ static std::string StatusText(int status) {
   return text;
 }
 
-// Waits up to timeout_ms for the process to end, then kills it. Returns its
+// Waits up to timeoutMs for the process to end, then kills it. Returns its
 // wait status (-1 when it could not be collected).
-static int Reap(UciProcess& p, int timeout_ms) {
+static int Reap(UciProcess& p, int timeoutMs) {
   int status = -1;
   if (p.pid > 0) {
-    i64 deadline = MatchNowUs() + i64(timeout_ms) * 1000;
+    i64 deadline = MatchNowUs() + i64(timeoutMs) * 1000;
     for (;;) {
       pid_t r = waitpid(p.pid, &status, WNOHANG);
       if (r == p.pid) break;
@@ -290,9 +290,9 @@ static std::string CrashText(UciProcess& p, bool hung) {
 }
 
 // Starts an engine and waits for "uciok"; sends options; waits for "readyok".
-static bool StartEngine(UciProcess& p, const std::string& path, bool own_dir,
+static bool StartEngine(UciProcess& p, const std::string& path, bool ownDir,
                         const std::vector<std::string>& options, std::string* why) {
-  if (!StartProcess(p, path, own_dir, why)) return false;
+  if (!StartProcess(p, path, ownDir, why)) return false;
   i64 deadline = MatchNowUs() + i64(MATCH_READY_TIMEOUT_MS) * 1000;
   int r = SendLine(p, "uci") ? ReadUntil(p, "uciok", deadline) : -1;
   if (r == 1) {
@@ -459,17 +459,17 @@ static bool ArbiterExamine(UciProcess& arbiter, const std::vector<std::string>& 
 // Neither side can ever mate: bare kings, a single minor piece, or bishops
 // all on squares of one colour.
 static bool DeadMaterial(const ArbiterView& v) {
-  int minors = 0, knights = 0, bishop_colours = 0;
+  int minors = 0, knights = 0, bishopColours = 0;
   for (int sq = 0; sq < 64; sq++) {
     switch (v.board[sq]) {
       case '.': case 'K': case 'k': break;
       case 'N': case 'n': minors++; knights++; break;
-      case 'B': case 'b': minors++; bishop_colours |= 1 << ((sq / 8 + sq % 8) & 1); break;
+      case 'B': case 'b': minors++; bishopColours |= 1 << ((sq / 8 + sq % 8) & 1); break;
       default: return false;
     }
   }
   if (minors <= 1) return true;
-  return knights == 0 && bishop_colours != 3;
+  return knights == 0 && bishopColours != 3;
 }
 
 static bool Contains(const std::vector<std::string>& list, const std::string& item) {
@@ -480,7 +480,7 @@ static bool Contains(const std::vector<std::string>& list, const std::string& it
 
 // The verdict on the position on the board (MATCH_END_NONE: play on); seen
 // counts every position of the game so far, this one included.
-static MatchEnd Adjudicate(const ArbiterView& v, const std::map<std::string, int>& seen, int plies, int max_plies,
+static MatchEnd Adjudicate(const ArbiterView& v, const std::map<std::string, int>& seen, int plies, int maxPlies,
                            int* result) {
   *result = 0;
   if (v.legal.empty()) {
@@ -492,7 +492,7 @@ static MatchEnd Adjudicate(const ArbiterView& v, const std::map<std::string, int
   auto it = seen.find(v.key);
   if (it != seen.end() && it->second >= 3) return MATCH_END_REPETITION;
   if (DeadMaterial(v)) return MATCH_END_MATERIAL;
-  if (plies >= max_plies) return MATCH_END_PLY_CAP;
+  if (plies >= maxPlies) return MATCH_END_PLY_CAP;
   return MATCH_END_NONE;
 }
 
@@ -525,17 +525,17 @@ static std::string ControlText(const MatchControl& c) {
 
 static void PlayGame(MatchContext& ctx, MatchGame& g) {
   const MatchConfig& config = *ctx.config;
-  const bool own_dir[2] = {true, config.opponent_is_vornalith};
-  int player_of_side[2];
-  player_of_side[WHITE] = g.vornalith_white ? 0 : 1;
-  player_of_side[BLACK] = g.vornalith_white ? 1 : 0;
+  const bool ownDir[2] = {true, config.opponent_is_vornalith};
+  int playerOfSide[2];
+  playerOfSide[WHITE] = g.vornalith_white ? 0 : 1;
+  playerOfSide[BLACK] = g.vornalith_white ? 1 : 0;
 
   // Both players running and told of the new game.
   for (int side = WHITE; side <= BLACK; side++) {
-    UciProcess& p = ctx.players[player_of_side[side]];
+    UciProcess& p = ctx.players[playerOfSide[side]];
     std::string why;
-    if (p.pid <= 0 && !StartEngine(p, ctx.player_paths[player_of_side[side]], own_dir[player_of_side[side]],
-                                   ctx.player_options[player_of_side[side]], &why)) {
+    if (p.pid <= 0 && !StartEngine(p, ctx.player_paths[playerOfSide[side]], ownDir[playerOfSide[side]],
+                                   ctx.player_options[playerOfSide[side]], &why)) {
       EndGame(g, MATCH_END_CRASH, LossOf(side), side, why);
       return;
     }
@@ -573,9 +573,9 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
     seen[view.key]++;
   }
 
-  i64 clock_us[2] = {i64(g.control.base_ms) * 1000, i64(g.control.base_ms) * 1000};
-  const i64 increment_us = i64(g.control.increment_ms) * 1000;
-  const i64 lag_us = i64(MATCH_LAG_ALLOWANCE_MS) * 1000;
+  i64 clockUs[2] = {i64(g.control.base_ms) * 1000, i64(g.control.base_ms) * 1000};
+  const i64 incrementUs = i64(g.control.increment_ms) * 1000;
+  const i64 lagUs = i64(MATCH_LAG_ALLOWANCE_MS) * 1000;
   for (;;) {
     int result = 0;
     MatchEnd end = Adjudicate(view, seen, int(g.moves.size()), config.max_plies, &result);
@@ -586,11 +586,11 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
 
     // The side to move thinks on its own clock.
     const int side = view.side;
-    UciProcess& p = ctx.players[player_of_side[side]];
+    UciProcess& p = ctx.players[playerOfSide[side]];
     Drain(p);
     char go[160];
     std::snprintf(go, sizeof(go), "go wtime %lld btime %lld winc %d binc %d",
-                  (long long)(clock_us[WHITE] / 1000), (long long)(clock_us[BLACK] / 1000),
+                  (long long)(clockUs[WHITE] / 1000), (long long)(clockUs[BLACK] / 1000),
                   g.control.increment_ms, g.control.increment_ms);
     if (!SendLine(p, PositionCommand(g.moves))) {
       EndGame(g, MATCH_END_CRASH, LossOf(side), side, CrashText(p, false));
@@ -602,7 +602,7 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
       break;
     }
     std::string reply;
-    int r = ReadUntil(p, "bestmove", start + clock_us[side] + lag_us, &reply);
+    int r = ReadUntil(p, "bestmove", start + clockUs[side] + lagUs, &reply);
     const i64 elapsed = MatchNowUs() - start;
     if (r == -1) {
       EndGame(g, MATCH_END_CRASH, LossOf(side), side, CrashText(p, false) + " while thinking");
@@ -617,10 +617,10 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
         break;
       }
     }
-    if (r == 0 || elapsed > clock_us[side] + lag_us) {
+    if (r == 0 || elapsed > clockUs[side] + lagUs) {
       char detail[160];
       std::snprintf(detail, sizeof(detail), "%s took %.3f s with %.3f s on its clock", p.name.c_str(),
-                    (MatchNowUs() - start) / 1e6, clock_us[side] / 1e6);
+                    (MatchNowUs() - start) / 1e6, clockUs[side] / 1e6);
       EndGame(g, MATCH_END_TIME_LOSS, LossOf(side), side, detail);
       g.detail += "; its last moves (clock/took ms):";
       // The side to move played the plies of the same parity as the ply count.
@@ -629,11 +629,11 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
           g.detail += " " + std::to_string(g.clock_ms[i]) + "/" + std::to_string(g.took_ms[i]);
       break;
     }
-    g.clock_ms.push_back(int(clock_us[side] / 1000));
+    g.clock_ms.push_back(int(clockUs[side] / 1000));
     g.took_ms.push_back(int(elapsed / 1000));
-    clock_us[side] -= elapsed;
-    if (clock_us[side] < 0) clock_us[side] = 0;
-    clock_us[side] += increment_us;
+    clockUs[side] -= elapsed;
+    if (clockUs[side] < 0) clockUs[side] = 0;
+    clockUs[side] += incrementUs;
 
     std::vector<std::string> words = SplitWords(reply);
     std::string move = words.size() >= 2 ? words[1] : "";
@@ -649,8 +649,8 @@ static void PlayGame(MatchContext& ctx, MatchGame& g) {
     seen[view.key]++;
   }
   char clocks[80];
-  std::snprintf(clocks, sizeof(clocks), "clocks left %.2f s / %.2f s", clock_us[WHITE] / 1e6,
-                clock_us[BLACK] / 1e6);
+  std::snprintf(clocks, sizeof(clocks), "clocks left %.2f s / %.2f s", clockUs[WHITE] / 1e6,
+                clockUs[BLACK] / 1e6);
   g.detail += g.detail.empty() ? clocks : std::string("; ") + clocks;
 }
 
@@ -666,9 +666,9 @@ static void PrintGame(const MatchConfig& config, const MatchGame& g) {
   std::fflush(stdout);
 }
 
-bool EngineSpeaksUci(const std::string& path, bool* silent_exit, std::string* why) {
-  *silent_exit = false;
-  void (*old_pipe)(int) = signal(SIGPIPE, SIG_IGN);
+bool EngineSpeaksUci(const std::string& path, bool* silentExit, std::string* why) {
+  *silentExit = false;
+  void (*oldPipe)(int) = signal(SIGPIPE, SIG_IGN);
   UciProcess p;
   p.name = "engine";
   bool ok = false;
@@ -680,11 +680,11 @@ bool EngineSpeaksUci(const std::string& path, bool* silent_exit, std::string* wh
       StopProcess(p);
     } else {
       int status = Reap(p, r == 0 ? 0 : 1000);
-      *silent_exit = r == -1 && p.received == 0 && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      *silentExit = r == -1 && p.received == 0 && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
       *why = r == 0 ? "no \"uciok\" in time" : "no \"uciok\"; " + (status == -1 ? "ended" : StatusText(status));
     }
   }
-  signal(SIGPIPE, old_pipe);
+  signal(SIGPIPE, oldPipe);
   return ok;
 }
 
@@ -695,7 +695,7 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
     return false;
   }
   // A process that dies under a write must not take the runner with it.
-  void (*old_pipe)(int) = signal(SIGPIPE, SIG_IGN);
+  void (*oldPipe)(int) = signal(SIGPIPE, SIG_IGN);
 
   MatchContext ctx;
   ctx.config = &config;
@@ -704,14 +704,14 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
   ctx.arbiter.name = "arbiter";
   ctx.player_paths[0] = config.engine_path;
   ctx.player_paths[1] = config.opponent_path;
-  const std::string arbiter_path = config.arbiter_path.empty() ? config.opponent_path : config.arbiter_path;
+  const std::string arbiterPath = config.arbiter_path.empty() ? config.opponent_path : config.arbiter_path;
   ctx.player_options[0] = config.engine_options;
-  const std::vector<std::string> arbiter_options = {"setoption name Threads value 1", "setoption name Hash value 1"};
+  const std::vector<std::string> arbiterOptions = {"setoption name Threads value 1", "setoption name Hash value 1"};
   if (!config.opponent_is_vornalith)
     ctx.player_options[1] = {"setoption name Threads value 1", "setoption name Hash value 16",
                              "setoption name UCI_LimitStrength value true",
                              "setoption name UCI_Elo value " + std::to_string(config.opponent_elo)};
-  bool ok = StartEngine(ctx.arbiter, arbiter_path, false, arbiter_options, why) &&
+  bool ok = StartEngine(ctx.arbiter, arbiterPath, false, arbiterOptions, why) &&
             StartEngine(ctx.players[1], config.opponent_path, config.opponent_is_vornalith, ctx.player_options[1],
                         why) &&
             StartEngine(ctx.players[0], config.engine_path, true, ctx.player_options[0], why);
@@ -727,7 +727,7 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
       g.result = 0;
       g.end = MATCH_END_NONE;
       g.culprit = -1;
-      if (ctx.arbiter.pid <= 0 && !StartEngine(ctx.arbiter, arbiter_path, false, arbiter_options, why)) {
+      if (ctx.arbiter.pid <= 0 && !StartEngine(ctx.arbiter, arbiterPath, false, arbiterOptions, why)) {
         EndGame(g, MATCH_END_ARBITER_FAILURE, 0, -1, *why);
       } else {
         PlayGame(ctx, g);
@@ -738,8 +738,8 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
       if (g.end == MATCH_END_ARBITER_FAILURE) {
         summary.arbiter_failures++;
       } else {
-        const int vorn_result = g.vornalith_white ? g.result : -g.result;
-        (vorn_result > 0 ? summary.wins : vorn_result < 0 ? summary.losses : summary.draws)++;
+        const int vornResult = g.vornalith_white ? g.result : -g.result;
+        (vornResult > 0 ? summary.wins : vornResult < 0 ? summary.losses : summary.draws)++;
       }
       if (g.culprit >= 0) {
         const int who = (g.culprit == WHITE) == g.vornalith_white ? 0 : 1;
@@ -753,7 +753,7 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
   StopProcess(ctx.players[0]);
   StopProcess(ctx.players[1]);
   StopProcess(ctx.arbiter);
-  signal(SIGPIPE, old_pipe);
+  signal(SIGPIPE, oldPipe);
   return ok;
 }
 
@@ -804,9 +804,9 @@ MatchElo MatchEloOf(int wins, int draws, int losses) {
   // Spread of one game's result around the mean, then the standard error of
   // the mean carried through the slope of the logistic curve.
   const double variance = (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
-  const double standard_error = std::sqrt(variance / n);
+  const double standardError = std::sqrt(variance / n);
   const double slope = 400.0 / (std::log(10.0) * s * (1 - s));
-  e.elo_error = 1.959964 * standard_error * slope;
+  e.elo_error = 1.959964 * standardError * slope;
   return e;
 }
 
@@ -823,14 +823,14 @@ std::string MatchEloText(int wins, int draws, int losses) {
   return text;
 }
 
-MatchEnd MatchJudgeMoves(const std::string& arbiter_path, const std::vector<std::string>& moves, int* result,
+MatchEnd MatchJudgeMoves(const std::string& arbiterPath, const std::vector<std::string>& moves, int* result,
                          std::string* why) {
   *result = 0;
-  void (*old_pipe)(int) = signal(SIGPIPE, SIG_IGN);
+  void (*oldPipe)(int) = signal(SIGPIPE, SIG_IGN);
   UciProcess arbiter;
   arbiter.name = "arbiter";
   MatchEnd end = MATCH_END_ARBITER_FAILURE;
-  if (StartEngine(arbiter, arbiter_path, false, {}, why)) {
+  if (StartEngine(arbiter, arbiterPath, false, {}, why)) {
     std::vector<std::string> played;
     std::map<std::string, int> seen;
     ArbiterView view;
@@ -850,6 +850,6 @@ MatchEnd MatchJudgeMoves(const std::string& arbiter_path, const std::vector<std:
     if (ok) end = Adjudicate(view, seen, int(played.size()), MATCH_MAX_PLIES, result);
     StopProcess(arbiter);
   }
-  signal(SIGPIPE, old_pipe);
+  signal(SIGPIPE, oldPipe);
   return end;
 }

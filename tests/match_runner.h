@@ -124,9 +124,9 @@ struct MatchSummary {
 std::string FindStockfish();
 
 // Whether the engine at path starts and answers "uci" with "uciok".
-// *silent_exit tells, when it does not, whether it ended with code 0 without
+// *silentExit tells, when it does not, whether it ended with code 0 without
 // writing anything (a placeholder program that does not speak at all).
-bool EngineSpeaksUci(const std::string& path, bool* silent_exit, std::string* why);
+bool EngineSpeaksUci(const std::string& path, bool* silentExit, std::string* why);
 
 // Plays config.games games; fills summary. False when the engines could not
 // be started at all (summary.records then explains nothing was played).
@@ -135,7 +135,7 @@ bool RunMatch(const MatchConfig& config, MatchSummary& summary, std::string* why
 // The arbiter's verdict after the moves from the start position, as the
 // runner would adjudicate it (MATCH_END_NONE: play goes on; a move that is not
 // legal gives MATCH_END_ILLEGAL_MOVE). *result as in MatchGame.
-MatchEnd MatchJudgeMoves(const std::string& arbiter_path, const std::vector<std::string>& moves, int* result,
+MatchEnd MatchJudgeMoves(const std::string& arbiterPath, const std::vector<std::string>& moves, int* result,
                          std::string* why);
 
 // Vornalith's smallest clock left after any of its own moves, in milliseconds

@@ -223,10 +223,10 @@ TEST(Match, ShortRun) {
   const char* other = std::getenv("VORN_MATCH_ENGINE");
   const std::string engine = other && *other ? other : VORN_ENGINE_X64;
 
-  bool silent_exit = false;
+  bool silentExit = false;
   std::string why;
-  if (!EngineSpeaksUci(engine, &silent_exit, &why)) {
-    if (silent_exit) {
+  if (!EngineSpeaksUci(engine, &silentExit, &why)) {
+    if (silentExit) {
       GTEST_SKIP() << "the engine does not speak UCI yet (" << why << "): no games played";
     }
     FAIL() << "the engine does not answer \"uci\": " << why;
@@ -237,7 +237,7 @@ TEST(Match, ShortRun) {
   config.opponent_path = stockfish;
   const char* opponent = std::getenv("VORN_MATCH_OPPONENT");
   if (opponent && *opponent) {
-    if (!EngineSpeaksUci(opponent, &silent_exit, &why)) FAIL() << "the opponent does not answer \"uci\": " << why;
+    if (!EngineSpeaksUci(opponent, &silentExit, &why)) FAIL() << "the opponent does not answer \"uci\": " << why;
     config.opponent_path = opponent;
     config.opponent_is_vornalith = true;
     config.arbiter_path = stockfish;

@@ -14,6 +14,7 @@
 #include "eval/pawns.h"
 #include "eval/shelter.h"
 #include "eval/weights.h"
+#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 // Fresh computation of the pawn entry of a position.
@@ -30,20 +31,12 @@ class PawnEvalTest : public ::testing::Test {
   void SetUp() override {
     InitBoardTestTables();
     ResetEvalWeights();
-    saved_aggressivity_half_ = aggressivity_half;
-    saved_cowardice_half_ = cowardice_half;
-    saved_root_side_ = root_side;
-    saved_pawn_hash_ = pawn_hash;
-    saved_pawn_hash_entries_ = pawn_hash_entries;
+    saved_.Save(aggressivity_half, cowardice_half, root_side, pawn_hash, pawn_hash_entries);
     thread_eval_info.pawn_entry = PawnHashEntry{};
   }
   void TearDown() override {
     ResetEvalWeights();
-    aggressivity_half = saved_aggressivity_half_;
-    cowardice_half = saved_cowardice_half_;
-    root_side = saved_root_side_;
-    pawn_hash = saved_pawn_hash_;
-    pawn_hash_entries = saved_pawn_hash_entries_;
+    saved_.Restore();
     thread_eval_info.pawn_entry = PawnHashEntry{};
   }
 
@@ -64,7 +57,5 @@ class PawnEvalTest : public ::testing::Test {
   }
 
  private:
-  i32 saved_aggressivity_half_ = 0, saved_cowardice_half_ = 0, saved_root_side_ = 0;
-  PawnHashEntry* saved_pawn_hash_ = nullptr;
-  u32 saved_pawn_hash_entries_ = 0;
+  SavedGlobals saved_;
 };

@@ -63,16 +63,16 @@ TEST_F(PawnHash, HitEqualsFreshComputation) {
     EXPECT_EQ(endgame, -100 + fresh.EndgameScore);
     EXPECT_TRUE(SameEntry(thread_eval_info.pawn_entry, fresh));
     EXPECT_TRUE(SameEntry(table[PawnHashIndex(key)], fresh));
-    const u64 passed_white = thread_eval_info.passed_pawns[WHITE];
-    const u64 passed_black = thread_eval_info.passed_pawns[BLACK];
+    const u64 passedWhite = thread_eval_info.passed_pawns[WHITE];
+    const u64 passedBlack = thread_eval_info.passed_pawns[BLACK];
 
     opening = endgame = 0;
     thread_eval_info.passed_pawns[WHITE] = thread_eval_info.passed_pawns[BLACK] = 0;
     EvaluatePawnStructure(&opening, &endgame);  // one-entry cache
     EXPECT_EQ(opening, fresh.OpeningScore);
     EXPECT_EQ(endgame, fresh.EndgameScore);
-    EXPECT_EQ(thread_eval_info.passed_pawns[WHITE], passed_white);
-    EXPECT_EQ(thread_eval_info.passed_pawns[BLACK], passed_black);
+    EXPECT_EQ(thread_eval_info.passed_pawns[WHITE], passedWhite);
+    EXPECT_EQ(thread_eval_info.passed_pawns[BLACK], passedBlack);
 
     thread_eval_info.pawn_entry.Key = ~key;
     opening = endgame = 0;
@@ -81,8 +81,8 @@ TEST_F(PawnHash, HitEqualsFreshComputation) {
     EXPECT_EQ(opening, fresh.OpeningScore);
     EXPECT_EQ(endgame, fresh.EndgameScore);
     EXPECT_TRUE(SameEntry(thread_eval_info.pawn_entry, fresh));
-    EXPECT_EQ(thread_eval_info.passed_pawns[WHITE], passed_white);
-    EXPECT_EQ(thread_eval_info.passed_pawns[BLACK], passed_black);
+    EXPECT_EQ(thread_eval_info.passed_pawns[WHITE], passedWhite);
+    EXPECT_EQ(thread_eval_info.passed_pawns[BLACK], passedBlack);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "search/position_learning.h"
 #include "search/state.h"
 #include "tests/book_writer.h"
+#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -26,6 +27,8 @@ constexpr const char* LEARNED_LINE = "e2e4 e7e5";
 struct PositionLearningTest : testing::Test {
   void SetUp() override {
     InitBoardTestTables();
+    SaveSettings(saved_);
+    saved_.Save(recent_keys, recent_scores, recent_book_moves, learn_log_lines);
     SetBookSettingDefaults();
     use_learning = 1;
     saved_dir = std::filesystem::current_path();
@@ -41,6 +44,7 @@ struct PositionLearningTest : testing::Test {
     CloseLearningFile();
     ClearLearnQueue();
     std::filesystem::current_path(saved_dir);
+    saved_.Restore();
   }
 
   // The histories as the engine's turn leaves them after its move: the
@@ -77,6 +81,7 @@ struct PositionLearningTest : testing::Test {
 
   BookTempDir dir;
   std::filesystem::path saved_dir;
+  SavedGlobals saved_;
 };
 
 TEST_F(PositionLearningTest, ADropQueuesThePositionOfThePreviousMove) {

@@ -109,16 +109,16 @@ TEST_F(PieceSquare, KnightWeightsReachTheirSquares) {
 TEST_F(PieceSquare, ChangingOneKingWeightChangesOnlyItsSquares) {
   i16 before[PST_SIZE];
   std::copy(pst_endgame, pst_endgame + PST_SIZE, before);
-  i16 opening_before[PST_SIZE];
-  std::copy(pst_opening, pst_opening + PST_SIZE, opening_before);
+  i16 openingBefore[PST_SIZE];
+  std::copy(pst_opening, pst_opening + PST_SIZE, openingBefore);
   eval_weights.king_endgame_de[3] += 17;
   ExpandPieceSquareTables();
   const i32 changed[4] = {PstIndex(KING, WHITE, Sq("d4")), PstIndex(KING, WHITE, Sq("e4")),
                           PstIndex(KING, BLACK, Sq("d5")), PstIndex(KING, BLACK, Sq("e5"))};
   for (i32 i = 0; i < PST_SIZE; i++) {
-    const bool expected_change = std::find(std::begin(changed), std::end(changed), i) != std::end(changed);
-    EXPECT_EQ(pst_endgame[i] - before[i], expected_change ? 17 : 0) << i;
-    EXPECT_EQ(pst_opening[i], opening_before[i]) << i;
+    const bool expectedChange = std::find(std::begin(changed), std::end(changed), i) != std::end(changed);
+    EXPECT_EQ(pst_endgame[i] - before[i], expectedChange ? 17 : 0) << i;
+    EXPECT_EQ(pst_opening[i], openingBefore[i]) << i;
   }
 }
 
@@ -165,13 +165,13 @@ TEST(KnightStopsPawn, KnightsThatReachThePathInTimeAlwaysCatchIt) {
   for (i32 p = 8; p < 56; p++)
     for (i32 k = 0; k < 64; k += 9)
       for (i32 n = 0; n < 64; n++) {
-        bool in_time = false, hopeless = true;
+        bool inTime = false, hopeless = true;
         for (i32 i = 0, s = p; s >= 0; i++, s -= 8) {
-          in_time |= knight_distance[s][n] <= i + 1;
+          inTime |= knight_distance[s][n] <= i + 1;
           hopeless &= knight_distance[s][n] > i + 2;
         }
         const bool stops = (knight_stops_pawn[p][k] >> n) & 1;
-        if (in_time) {
+        if (inTime) {
           EXPECT_TRUE(stops) << p << " " << k << " " << n;
         }
         if (hopeless) {

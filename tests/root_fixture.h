@@ -22,6 +22,7 @@
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
 #include "tests/eval_fixture.h"
+#include "tests/saved_globals.h"
 
 inline constexpr u32 ROOT_TEST_TT_ENTRIES = 1u << 18;
 
@@ -39,6 +40,7 @@ inline void ClearRootTestHash() {
 // Every table the search learns into is emptied and the search state set to a
 // clock-less, quiet xboard search without book, pondering or limits.
 inline void ResetRootTestState() {
+  ResetSearchState();
   ClearEvalTestTables();
   lazy_eval_lower = -INFINITE_SCORE;
   lazy_eval_upper = INFINITE_SCORE;
@@ -74,7 +76,6 @@ inline void ResetRootTestState() {
   mate_in = 0;
   node_limit = 0;
 
-  ResetSearchState();
   ponder_miss = 0;
   ponder_reply = 0;
   predicted_move = 0;
@@ -93,18 +94,32 @@ inline void InitRootTables() {
   SetFirstSettingDefaults();
   SetSecondSettingDefaults();
   InitEvalTestState();
-  static bool built = false;
-  if (!built) {
-    BuildReversibleMoveTable();
-    built = true;
-  }
+  BuildReversibleMoveTable();
 }
 
+// Each test starts from ResetRootTestState; the values that and the test
+// itself set are put back when the test ends, the settings' defaults and the
+// evaluation tables when the suite ends.
 class RootFixture : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitRootTables(); }
-  void SetUp() override { ResetRootTestState(); }
-  static void TearDownTestSuite() { ResetEvalWeights(); }
+  static void SetUpTestSuite() {
+    SaveSettings(suite_saved_);
+    SaveEvalGlobals(suite_saved_);
+    InitRootTables();
+  }
+  void SetUp() override {
+    SaveSearchGlobals(saved_);
+    ResetRootTestState();
+  }
+  void TearDown() override { saved_.Restore(); }
+  static void TearDownTestSuite() {
+    ResetEvalWeights();
+    suite_saved_.Restore();
+  }
+
+ private:
+  static inline SavedGlobals suite_saved_;
+  SavedGlobals saved_;
 };
 
 // Sets the position; the side to move becomes the root side.

@@ -78,20 +78,18 @@ class SearchGain : public SearchFixture {
  protected:
   void SetUp() override {
     SearchFixture::SetUp();
-    saved_opening_.assign(pst_opening, pst_opening + PST_SIZE);
-    saved_endgame_.assign(pst_endgame, pst_endgame + PST_SIZE);
+    saved_tables_.Save(pst_opening, pst_endgame);
     // Without piece-square values only the material and pawn terms remain.
     std::fill(pst_opening, pst_opening + PST_SIZE, i16(0));
     std::fill(pst_endgame, pst_endgame + PST_SIZE, i16(0));
   }
   void TearDown() override {
-    std::copy(saved_opening_.begin(), saved_opening_.end(), pst_opening);
-    std::copy(saved_endgame_.begin(), saved_endgame_.end(), pst_endgame);
+    saved_tables_.Restore();
     SearchFixture::TearDown();
   }
 
  private:
-  std::vector<i16> saved_opening_, saved_endgame_;
+  SavedGlobals saved_tables_;
 };
 
 TEST_F(SearchGain, EstimatesOfCapturesAndQueenMoves) {

@@ -20,6 +20,7 @@
 #include "search/tt.h"
 #include "tablebases/tablebases.h"
 #include "eval_fixture.h"
+#include "saved_globals.h"
 
 namespace search_test {
 
@@ -30,8 +31,11 @@ inline std::vector<HashEntry>& TestHashTable() {
   return table;
 }
 
-// Every table and counter the search reads, as at the start of a fresh search.
+// Every table and counter the search reads, as at the start of a fresh search,
+// with a table of the tests' own, no node limit, no clock and no tablebases.
+// The values set here are the ones SearchFixture puts back afterwards.
 inline void ResetSearchTestState() {
+  ResetSearchState();
   ClearEvalTestTables();
   lazy_eval_lower = -INFINITE_SCORE;
   lazy_eval_upper = INFINITE_SCORE;
@@ -45,7 +49,6 @@ inline void ResetSearchTestState() {
   ClearHistory();
   ClearCheckReplies();
   ClearCaptureStatistics();
-  ResetSearchState();
   node_limit = 0;
   uci_mode = 0;
   search_kind = 0;
@@ -90,26 +93,28 @@ inline DriverResult SearchUntilMate(i32 maxPlies) {
 class SearchFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    SaveEvalGlobals(suite_saved_);
     InitEvalTestState();
     BuildReversibleMoveTable();
   }
-  static void TearDownTestSuite() { ResetEvalWeights(); }
+  static void TearDownTestSuite() {
+    ResetEvalWeights();
+    suite_saved_.Restore();
+  }
   void SetUp() override {
-    saved_table_ = hash_table;
-    saved_entries_ = tt_entries;
+    SaveSearchGlobals(saved_);
     ResetSearchTestState();
   }
   void TearDown() override {
-    hash_table = saved_table_;
-    tt_entries = saved_entries_;
+    saved_.Restore();
     ply = 0;
     move_count = 0;
     stop_search = 0;
   }
 
  private:
-  HashEntry* saved_table_ = nullptr;
-  u32 saved_entries_ = 0;
+  static inline SavedGlobals suite_saved_;
+  SavedGlobals saved_;
 };
 
 }  // namespace search_test

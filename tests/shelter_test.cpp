@@ -141,14 +141,14 @@ TEST_F(KingShelter, KingInTheCentreWithoutRights) {
 
 TEST_F(KingShelter, HoleBesideTheFianchetto) {
   const char* without = "3qk3/8/8/8/8/6P1/5P1P/6K1 w - - 0 1";
-  const char* with_bishop = "3qk3/8/8/8/8/5bP1/5P1P/6K1 w - - 0 1";
-  const char* with_pawn = "3qk3/8/8/8/8/5pP1/5P1P/6K1 w - - 0 1";
+  const char* withBishop = "3qk3/8/8/8/8/5bP1/5P1P/6K1 w - - 0 1";
+  const char* withPawn = "3qk3/8/8/8/8/5pP1/5P1P/6K1 w - - 0 1";
   White(without);
   const i32 base = WhitePenalty();
-  White(with_bishop);
+  White(withBishop);
   EXPECT_EQ(WhitePenalty(), base + eval_weights.shelter_wing_hole);
   // A pawn on f3 also changes the pawn entry; compare with its own defects.
-  White(with_pawn);
+  White(withPawn);
   EXPECT_EQ(WhitePenalty(), king_shelter_base[6] + thread_eval_info.pawn_entry.white_defects_k + eval_weights.shelter_wing_hole);
   // The hole counts only while the enemy has a queen.
   White("4k3/8/8/8/8/5bP1/5P1P/6K1 w - - 0 1");
@@ -163,15 +163,15 @@ TEST_F(KingShelter, CowardiceForTheRootSideAggressivityForTheOther) {
   cowardice_half = 100;  // cowardice 200
   aggressivity_half = 0;
   const i32 white = White(fen);
-  const i32 white_index = WhitePenalty();
-  EXPECT_EQ(white, -shelter_table[white_index]);
+  const i32 whiteIndex = WhitePenalty();
+  EXPECT_EQ(white, -shelter_table[whiteIndex]);
   EXPECT_EQ(Black(fen), 0);
   cowardice_half = aggressivity_half = 50;
-  EXPECT_EQ(White(fen), -(50 * shelter_table[white_index]) / 100);
+  EXPECT_EQ(White(fen), -(50 * shelter_table[whiteIndex]) / 100);
   // The same king seen as the opponent's: aggressivity applies.
   root_side = BLACK;
   aggressivity_half = 150;
-  EXPECT_EQ(White(fen), -(150 * shelter_table[white_index]) / 100);
+  EXPECT_EQ(White(fen), -(150 * shelter_table[whiteIndex]) / 100);
 }
 
 // Storms can push the index past the 64 entries of the shelter tables; weights
@@ -221,15 +221,15 @@ TEST_F(KingShelter, MirroredPositionsGiveTheSameValue) {
     SCOPED_TRACE(fen);
     root_side = WHITE;
     const i32 white = White(fen);
-    const i32 white_index = thread_eval_info.shelter_penalty[WHITE];
+    const i32 whiteIndex = thread_eval_info.shelter_penalty[WHITE];
     const i32 black = EvaluateKingShelterBlack();
-    const i32 black_index = thread_eval_info.shelter_penalty[BLACK];
+    const i32 blackIndex = thread_eval_info.shelter_penalty[BLACK];
     root_side = BLACK;
     std::string mirrored = MirrorFen(fen);
     EXPECT_EQ(Black(mirrored.c_str()), white);
-    EXPECT_EQ(thread_eval_info.shelter_penalty[BLACK], white_index);
+    EXPECT_EQ(thread_eval_info.shelter_penalty[BLACK], whiteIndex);
     EXPECT_EQ(EvaluateKingShelterWhite(), black);
-    EXPECT_EQ(thread_eval_info.shelter_penalty[WHITE], black_index);
+    EXPECT_EQ(thread_eval_info.shelter_penalty[WHITE], blackIndex);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "tablebases/probe.h"
 #include "tablebases/registry.h"
 #include "tablebases/tablebases.h"
+#include "tests/saved_globals.h"
 #include "tests/tb_encoder.h"
 #include "tests/tb_gaviota.h"
 #include "tests/test_util.h"
@@ -55,10 +56,13 @@ void Poke(const std::string& path, uint64_t offset, const std::vector<uint8_t>& 
   std::fclose(f);
 }
 
-// Tables registered from a list, with a cache of cacheBytes; released after.
+// Tables registered from a list, with a cache of cacheBytes; released after,
+// the settings as they were.
 struct Tables {
   i32 men;
+  SavedGlobals saved;
   explicit Tables(const std::string& list, u32 cacheBytes = 1 << 20) {
+    saved.Save(egtb_pieces, egtb_cache_bytes);
     men = InitTablebases(list.c_str());
     egtb_cache_bytes = cacheBytes;
     AllocateTablebaseCache();
@@ -66,7 +70,7 @@ struct Tables {
   ~Tables() {
     InitTablebases(nullptr);
     FreeTablebaseCache();
-    egtb_pieces = 0;
+    saved.Restore();
   }
 };
 
@@ -119,9 +123,9 @@ TEST(TablebaseRegistry, MaterialTrie) {
   for (int id = 1; id <= TB_TABLE_COUNT; id++) {
     u32 counts[10];
     ParseSignatureName(counts, tb_registry[id].Name);
-    i32 signed_counts[10];
-    for (int i = 0; i < 10; i++) signed_counts[i] = i32(counts[i]);
-    const i32 found = LookupMaterial(signed_counts);
+    i32 signedCounts[10];
+    for (int i = 0; i < 10; i++) signedCounts[i] = i32(counts[i]);
+    const i32 found = LookupMaterial(signedCounts);
     EXPECT_TRUE(found == id || (id == 6 && found == -6)) << tb_registry[id].Name;
   }
 }

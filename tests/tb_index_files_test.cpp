@@ -16,6 +16,7 @@
 #include "tablebases/probe.h"
 #include "tablebases/registry.h"
 #include "tablebases/tablebases.h"
+#include "tests/saved_globals.h"
 #include "tests/tb_index_util.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,8 @@ std::string PartName(const std::string& dir, i32 id, i32 side, i32 part) {
 
 TEST(TbIndexFiles, PlantedValuesAreReadBackThroughTheProbe) {
   RegisterIndexFunctions();
+  SavedGlobals saved;
+  saved.Save(egtb_pieces, egtb_cache_bytes);
   TempDir t;
   u64 farthest = 0;
   bool partsBeyondTheFirst = false;

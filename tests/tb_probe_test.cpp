@@ -14,6 +14,7 @@
 #include "tablebases/probe.h"
 #include "tablebases/registry.h"
 #include "tablebases/tablebases.h"
+#include "tests/saved_globals.h"
 #include "tests/tb_gaviota.h"
 #include "tests/test_util.h"
 
@@ -54,6 +55,7 @@ class TablebaseProbe : public ::testing::TestWithParam<const char*> {
     dir_ = TablebaseTestDataDir();
     ASSERT_FALSE(dir_.empty());
     const std::string path = dir_ + "/" + GetParam();
+    saved_.Save(egtb_pieces, egtb_cache_bytes);
     ASSERT_EQ(InitTablebases(path.c_str()), 3);
     egtb_pieces = 3;
     egtb_cache_bytes = 1 << 20;
@@ -62,9 +64,10 @@ class TablebaseProbe : public ::testing::TestWithParam<const char*> {
   void TearDown() override {
     InitTablebases(nullptr);
     FreeTablebaseCache();
-    egtb_pieces = 0;
+    saved_.Restore();
   }
   std::string dir_;
+  SavedGlobals saved_;
 };
 
 TEST_P(TablebaseProbe, GivesGaviotaDistanceToMate) {

@@ -132,6 +132,9 @@ TEST_F(Tune, TunenewLogsImprovementsOnlyAndHonoursQuit) {
 // In process: the tuner's step keeps only improving values and leaves the
 // derived tables and the evaluation as the kept weights give them.
 TEST(TuneWeightStep, KeepsImprovementsAndRebuildsTheTables) {
+  SavedGlobals saved;
+  SaveEvalGlobals(saved);
+  SaveSearchGlobals(saved);
   InitEvalTestState();
   search_test::ResetSearchTestState();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn_tune_" + std::to_string(getpid()));

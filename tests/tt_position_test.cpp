@@ -10,6 +10,7 @@
 #include "engine/tables.h"
 #include "search/tables.h"
 #include "search/tt.h"
+#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -19,23 +20,17 @@ class TtPositionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitBoardTestTables();
-    saved_entries_ = tt_entries;
-    saved_table_ = hash_table;
+    saved_.Save(tt_entries, hash_table, ply);
     hash_table = nullptr;
     tt_entries = 1024;
     AllocateTranspositionTable();
     ClearTranspositionTable();
-    saved_ply_ = ply;
   }
   void TearDown() override {
     std::free(hash_table);
-    hash_table = saved_table_;
-    tt_entries = saved_entries_;
-    ply = saved_ply_;
+    saved_.Restore();
   }
-  u32 saved_entries_ = 0;
-  HashEntry* saved_table_ = nullptr;
-  i32 saved_ply_ = 0;
+  SavedGlobals saved_;
 };
 
 TEST_F(TtPositionTest, StoreAndProbeOnTheBoard) {

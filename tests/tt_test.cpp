@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "engine/tables.h"
 #include "search/tt.h"
+#include "tests/saved_globals.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ u64 BucketKey(int k) { return (u64(k + 1) << 32) | kIndex; }
 class TtTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_entries_ = tt_entries;
-    saved_table_ = hash_table;
+    saved_.Save(tt_entries, hash_table, hash_used);
     tt_entries = kEntries;
     hash_table = nullptr;
     AllocateTranspositionTable();
@@ -25,8 +25,7 @@ class TtTest : public ::testing::Test {
   }
   void TearDown() override {
     std::free(hash_table);
-    hash_table = saved_table_;
-    tt_entries = saved_entries_;
+    saved_.Restore();
   }
   void Store(u64 key, int depth, int score, int bound, int atPly = 0, u32 move = 0, int threat = 0,
              u16 flags = 0, int side = WHITE) {
@@ -34,8 +33,7 @@ class TtTest : public ::testing::Test {
   }
   HashEntry& Slot(int k) { return hash_table[kIndex + k]; }
 
-  u32 saved_entries_ = 0;
-  HashEntry* saved_table_ = nullptr;
+  SavedGlobals saved_;
 };
 
 struct ProbeState {

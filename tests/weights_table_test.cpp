@@ -14,10 +14,10 @@ TEST_F(WeightBlock, CompiledWorkingTablesEqualTheTablesBuiltFromTheirSources) {
   BuildWorkingTables(built);
   EXPECT_EQ(std::memcmp(&built, &default_eval_weights, sizeof built), 0);
 
-  i32 compiled_chain[64];
-  std::memcpy(compiled_chain, chained_pawn_table, sizeof compiled_chain);
+  i32 compiledChain[64];
+  std::memcpy(compiledChain, chained_pawn_table, sizeof compiledChain);
   BuildChainedPawnTable();
-  for (i32 sq = 0; sq < 64; sq++) EXPECT_EQ(chained_pawn_table[sq], compiled_chain[sq]) << sq;
+  for (i32 sq = 0; sq < 64; sq++) EXPECT_EQ(chained_pawn_table[sq], compiledChain[sq]) << sq;
 }
 
 TEST_F(WeightBlock, ChainedPawnTableFollowsTheTunedArraysByOwnRank) {
@@ -28,10 +28,10 @@ TEST_F(WeightBlock, ChainedPawnTableFollowsTheTunedArraysByOwnRank) {
     eval_weights.chained_pawn_de[i] = 400 + i;
   }
   BuildChainedPawnTable();
-  const i32 pair_base[8] = {100, 200, 300, 400, 400, 300, 200, 100};
+  const i32 pairBase[8] = {100, 200, 300, 400, 400, 300, 200, 100};
   for (i32 sq = 0; sq < 64; sq++) {
-    const i32 own_rank = 8 - (sq >> 3);  // of a BLACK pawn, 1 = its first rank
-    const i32 expected = own_rank >= 3 && own_rank <= 7 ? pair_base[sq & 7] + own_rank - 3 : 0;
+    const i32 ownRank = 8 - (sq >> 3);  // of a BLACK pawn, 1 = its first rank
+    const i32 expected = ownRank >= 3 && ownRank <= 7 ? pairBase[sq & 7] + ownRank - 3 : 0;
     EXPECT_EQ(chained_pawn_table[sq], expected) << sq;
   }
 }

@@ -249,7 +249,7 @@ TEST_F(ValuesFile, EveryLineLandsInItsPlace) {
   const i32* first = reinterpret_cast<const i32*>(&eval_weights);
   const size_t count = sizeof(EvalWeights) / sizeof(i32);
   static_assert(sizeof(EvalWeights) % sizeof(i32) == 0);
-  std::set<i32> seen_no_effect;
+  std::set<i32> seenNoEffect;
   for (size_t i = 0; i < count; i++) {
     const i32 line = LineOfValue(first[i]);
     if (!line) continue;
@@ -263,9 +263,9 @@ TEST_F(ValuesFile, EveryLineLandsInItsPlace) {
     EXPECT_EQ(special->second, NO_EFFECT) << "discarded line " << line << " was stored";
     const i32* unused = eval_weights.unused_weights;
     EXPECT_TRUE(first + i >= unused && first + i < unused + UNUSED_WEIGHT_COUNT) << "line " << line;
-    seen_no_effect.insert(line);
+    seenNoEffect.insert(line);
   }
-  EXPECT_EQ(seen_no_effect.size(), size_t(UNUSED_WEIGHT_COUNT));
+  EXPECT_EQ(seenNoEffect.size(), size_t(UNUSED_WEIGHT_COUNT));
 }
 
 TEST_F(ValuesFile, WorkingTablesAreBuiltFromTheFileValues) {
@@ -314,13 +314,13 @@ TEST_F(ValuesFile, WorkingTablesAreBuiltFromTheFileValues) {
     EXPECT_EQ(w.backward_open_pawn_opening[f], 224 + mirror[f]);
     EXPECT_EQ(w.backward_pawn_endgame[f], 228 + mirror[f]);
   }
-  const i32 bishop_pair[9] = {300, 300, 300, 300, 300, 301, 302, 303, 304};
-  const i32 lone_minor[9] = {310, 311, 312, 313, 314, 314, 314, 314, 314};
-  const i32 rook_minors[9] = {0, 320, 321, 322, 323, 323, 323, 323, 323};
+  const i32 bishopPair[9] = {300, 300, 300, 300, 300, 301, 302, 303, 304};
+  const i32 loneMinor[9] = {310, 311, 312, 313, 314, 314, 314, 314, 314};
+  const i32 rookMinors[9] = {0, 320, 321, 322, 323, 323, 323, 323, 323};
   for (i32 i = 0; i < 9; i++) {
-    EXPECT_EQ(w.bishop_pair_bonus[i], bishop_pair[i]) << i;
-    EXPECT_EQ(w.lone_minor_pawn_bonus[i], lone_minor[i]) << i;
-    EXPECT_EQ(w.rook_vs_minors_passer_bonus[i], rook_minors[i]) << i;
+    EXPECT_EQ(w.bishop_pair_bonus[i], bishopPair[i]) << i;
+    EXPECT_EQ(w.lone_minor_pawn_bonus[i], loneMinor[i]) << i;
+    EXPECT_EQ(w.rook_vs_minors_passer_bonus[i], rookMinors[i]) << i;
   }
   for (i32 i = 0; i < 17; i++) EXPECT_EQ(w.rook_pawn_count_bonus[i], 350 + (i < 13 ? i : 13)) << i;
 
@@ -339,16 +339,16 @@ TEST_F(ValuesFile, WorkingTablesAreBuiltFromTheFileValues) {
     EXPECT_EQ(w.minor_trap_factor[sq], 400 + 4 * mirror[r] + mirror[f]) << sq;
   }
 
-  const i32 pin_order[12][2] = {{PIN_BISHOP, PAWN}, {PIN_BISHOP, ROOK},  {PIN_BISHOP, KNIGHT}, {PIN_BISHOP, QUEEN},
+  const i32 pinOrder[12][2] = {{PIN_BISHOP, PAWN}, {PIN_BISHOP, ROOK},  {PIN_BISHOP, KNIGHT}, {PIN_BISHOP, QUEEN},
                                 {PIN_ROOK, PAWN},   {PIN_ROOK, KNIGHT},  {PIN_ROOK, BISHOP},   {PIN_ROOK, QUEEN},
                                 {PIN_QUEEN, PAWN},  {PIN_QUEEN, ROOK},   {PIN_QUEEN, KNIGHT},  {PIN_QUEEN, BISHOP}};
-  i32 pins_set = 0;
+  i32 pinsSet = 0;
   for (i32 p = 0; p < 3; p++)
-    for (i32 t = 0; t < 8; t++) pins_set += (w.pin_bonus_opening[p][t] != 0) + (w.pin_bonus_endgame[p][t] != 0);
-  EXPECT_EQ(pins_set, 24);
+    for (i32 t = 0; t < 8; t++) pinsSet += (w.pin_bonus_opening[p][t] != 0) + (w.pin_bonus_endgame[p][t] != 0);
+  EXPECT_EQ(pinsSet, 24);
   for (i32 i = 0; i < 12; i++) {
-    EXPECT_EQ(w.pin_bonus_opening[pin_order[i][0]][pin_order[i][1]], 500 + i);
-    EXPECT_EQ(w.pin_bonus_endgame[pin_order[i][0]][pin_order[i][1]], 512 + i);
+    EXPECT_EQ(w.pin_bonus_opening[pinOrder[i][0]][pinOrder[i][1]], 500 + i);
+    EXPECT_EQ(w.pin_bonus_endgame[pinOrder[i][0]][pinOrder[i][1]], 512 + i);
   }
 
   for (i32 k = 0; k < 37; k++) EXPECT_EQ(w.knight_mobility_penalty[k], k < 31 ? 1000 >> k : 0);
@@ -374,12 +374,12 @@ TEST_F(ValuesFile, FixedSettingsFollowASuccessfulLoad) {
   ASSERT_TRUE(scratch.Load(file.path()));
   EXPECT_EQ(eval_weights.rook_on_seventh, 77);
 
-  const i32 danger_head[52] = {0,   2,   4,   6,   8,   10,  12,  15,  18,  21,  25,  29,  33,  38,  44,  50,  56, 63,
+  const i32 dangerHead[52] = {0,   2,   4,   6,   8,   10,  12,  15,  18,  21,  25,  29,  33,  38,  44,  50,  56, 63,
                                71,  80,  89,  99,  110, 122, 135, 148, 163, 179, 196, 213, 232, 252, 274, 297, 320, 346,
                                372, 400, 430, 461, 494, 528, 563, 601, 640, 681, 723, 768, 814, 862, 912, 964};
-  for (i32 i = 0; i < 128; i++) EXPECT_EQ(eval_weights.danger_table[i], danger_head[i < 52 ? i : 51]) << i;
-  const i32 mult_head[16] = {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 23, 24, 25, 26};
-  for (i32 i = 0; i < 64; i++) EXPECT_EQ(eval_weights.shelter_mult_table[i], i < 16 ? mult_head[i] : 28) << i;
+  for (i32 i = 0; i < 128; i++) EXPECT_EQ(eval_weights.danger_table[i], dangerHead[i < 52 ? i : 51]) << i;
+  const i32 multHead[16] = {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 23, 24, 25, 26};
+  for (i32 i = 0; i < 64; i++) EXPECT_EQ(eval_weights.shelter_mult_table[i], i < 16 ? multHead[i] : 28) << i;
 
   // A few fixed material settings, indexed as the material table reads them.
   auto pair = [](i32 wq, i32 wr, i32 wb, i32 wn, i32 bq, i32 br, i32 bb, i32 bn) {
@@ -406,15 +406,15 @@ TEST_F(ValuesFile, FixedSettingsFollowASuccessfulLoad) {
 
   // Item counts of the three lists: 71 coefficient pairs, 16 corrections,
   // 112 time scales.
-  i32 coefficients = 0, corrections = 0, time_scales = 0;
+  i32 coefficients = 0, corrections = 0, timeScales = 0;
   for (i32 i = 0; i < MATERIAL_BLOCK_SIZE; i++) coefficients += scratch.pawn_diff_0[i] || scratch.pawn_diff_1[i];
   for (i32 i = 0; i < MATERIAL_PAWN_INDEX_SIZE; i++) {
     corrections += scratch.correction[i] != 0;
-    time_scales += scratch.time_scale[i] != 256;
+    timeScales += scratch.time_scale[i] != 256;
   }
   EXPECT_EQ(coefficients, 71);
   EXPECT_EQ(corrections, 16);
-  EXPECT_EQ(time_scales, 112);
+  EXPECT_EQ(timeScales, 112);
 }
 
 TEST_F(ValuesFile, ShortOrMalformedFileLeavesLaterWeightsUnchanged) {
