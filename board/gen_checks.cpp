@@ -138,16 +138,16 @@ void GenerateQuietChecks(i32 historySelector) {
   }
 
   // King steps off a line that it shields from an own slider.
-  const i32 own_king = thread_board.KingSq[c.side];
-  const u64 kingBit = SquareBit(own_king);
-  if (((O & kingBit) || (D & kingBit)) && IsFrontMan(c, own_king)) {
-    const i32 lineStep = direction_table[k][own_king];
+  const i32 ownKing = thread_board.KingSq[c.side];
+  const u64 kingBit = SquareBit(ownKing);
+  if (((O & kingBit) || (D & kingBit)) && IsFrontMan(c, ownKing)) {
+    const i32 lineStep = direction_table[k][ownKing];
     const i32 lineAbs = lineStep < 0 ? -lineStep : lineStep;
-    u64 dests = king_attacks[own_king] & c.empty;
+    u64 dests = king_attacks[ownKing] & c.empty;
     while (dests) {
       i32 to = PopLowestBit(&dests);
       i32 step = direction_table[k][to];
-      if ((step < 0 ? -step : step) != lineAbs) AddCheck(c, own_king, to, KING);
+      if ((step < 0 ? -step : step) != lineAbs) AddCheck(c, ownKing, to, KING);
     }
   }
 
