@@ -245,7 +245,7 @@ i32 Quiesce(i32 alpha, i32 beta, i32 qdepth, i32 nodeType) {
       move_count = listStart;
       return 0;
     }
-    if (MoveCaptured(move) != PIECE_NONE && !inCheck && !givesCheck && move_list[i].score < 100000)
+    if (CountsForCaptureStatistics(move, move_list[i].score, inCheck, givesCheck))
       UpdateCaptureStatistics(move, s, v > alpha ? 1 : 0, hash_generation);
     UnmakeSearchMove();
     if (cutsOff(move, v)) return v;

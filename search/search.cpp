@@ -10,10 +10,7 @@
 #include "board/bitboards.h"
 #include "board/board.h"
 #include "board/exchange.h"
-#include "board/gen_captures.h"
-#include "board/gen_checks.h"
 #include "board/gen_evasions.h"
-#include "board/gen_quiet.h"
 #include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/pins.h"
@@ -32,7 +29,6 @@
 #include "tablebases/tablebases.h"
 
 namespace {
-
 
 // Ponder-move search: stopped once this many centiseconds have passed.
 constexpr i32 PONDER_MOVE_SEARCH_CS = 100;
@@ -56,9 +52,6 @@ constexpr i32 STRETCH_DROP = 20;
 constexpr i32 STRETCH_SMALL_DROP = 60;
 constexpr i64 STRETCH_LARGE_DROP_AFTER_BOOK_FACTOR = 4;
 constexpr i64 STRETCH_LARGE_DROP_FACTOR = 7;
-// Learning-file key parts.
-inline u32 LearnKey1() { return u32(thread_board.HashKey); }
-inline u32 LearnKey2() { return u32(thread_board.HashKey >> 16); }
 
 inline i32 Min(i32 a, i32 b) { return a < b ? a : b; }
 inline i32 Max(i32 a, i32 b) { return a > b ? a : b; }
@@ -248,7 +241,7 @@ bool ProbeLearningAt(i32 depth, i32* v) {
     return false;
   u32 learnDepth = 0, learnMove = 0, offset = 0;
   i32 learnScore = 0;
-  FindLearnRecord(LearnKey1(), LearnKey2(), &learnDepth, &learnScore, &learnMove, &offset);
+  FindLearnRecord(LearnKey1(b.HashKey), LearnKey2(b.HashKey), &learnDepth, &learnScore, &learnMove, &offset);
   if (offset == 0 || u32(depth) > learnDepth) return false;
   *v = learnScore;
   return true;
@@ -391,8 +384,6 @@ constexpr i32 DRAWISH_STEP = 8;
 constexpr i32 HISTORY_SELECTOR_MARGIN = 100;
 // Ordering score the hash move counts with in the extension rules: safe.
 constexpr i32 HASH_MOVE_ORDER_SCORE = 32700;
-// Ordering scores from this on mark moves that are not real captures.
-constexpr i32 CAPTURE_STAT_SCORE_LIMIT = 100000;
 
 enum : i32 { NULL_MOVE_NO_CUT, NULL_MOVE_CUT, NULL_MOVE_STOPPED };
 
@@ -572,8 +563,9 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
   u32 bestMove = 0;
   if (hashMove != 0) {
     i32 deferredUnused = 0;
-    i32 ext = ComputeExtension(extAllowed, threat, depth, hashMove == singleReply ? 1 : 0, hashMove, HASH_MOVE_ORDER_SCORE,
-                               alpha + 1 < beta ? 1 : 0, &deferredUnused, threatened, alpha - eval);
+    i32 ext = ComputeExtension(extAllowed, threat, depth, hashMove == singleReply ? 1 : 0, hashMove,
+                               HASH_MOVE_ORDER_SCORE, alpha + 1 < beta ? 1 : 0, &deferredUnused, threatened,
+                               alpha - eval);
     if (singularCandidate && ext < 0 &&
         IsMoveSingular(singularScore - depth / 2 - SINGULAR_MARGIN, depth, hashMove, selector))
       ext = Min(ext + (extAllowed ? 4 : 2), 0);
@@ -681,8 +673,7 @@ i32 Search(i32 alpha, i32 beta, i32 depth, i32 nullAllowed, i32 nodeType) {
     const i32 nd = depth + ext;
     const i32 childType = movesMade > 1 ? -1 : -nodeType;
     i32 v = -SearchChild(-scout, -best, nd, childType);
-    if (MoveCaptured(move) != PIECE_NONE && !inCheck && search_stack[ply].InCheck == 0 &&
-        score < CAPTURE_STAT_SCORE_LIMIT)
+    if (CountsForCaptureStatistics(move, score, inCheck, search_stack[ply].InCheck))
       UpdateCaptureStatistics(move, s, v > best ? 1 : 0, hash_generation);
     if (stop_search) {
       UnmakeSearchMove();

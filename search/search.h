@@ -123,6 +123,14 @@ inline bool IsQuietMove(u32 move) {
   return MoveCaptured(move) == PIECE_NONE && MovePromotion(move) == PIECE_NONE && !IsEnPassantMove(move);
 }
 
+// Ordering scores from this on mark moves that are not real captures.
+inline constexpr i32 CAPTURE_STAT_SCORE_LIMIT = 100000;
+// The capture statistics learn from real captures searched out of check that
+// give no check.
+inline bool CountsForCaptureStatistics(u32 move, i32 score, i32 inCheck, i32 givesCheck) {
+  return MoveCaptured(move) != PIECE_NONE && !inCheck && !givesCheck && score < CAPTURE_STAT_SCORE_LIMIT;
+}
+
 // Tables of the extension and gain rules, by piece type or rank.
 extern const u8 recapture_class[8];
 extern const i32 passer_push_gain[8];

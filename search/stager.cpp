@@ -23,7 +23,7 @@ void ListStageMoves(const MoveStager& st, i32 stage) {
     case STAGE_EVASIONS: GenerateEvasions(); break;
     case STAGE_CAPTURES: {
       const u64 targets = thread_board.ColourPieces[ChangeSide(thread_board.SideToMove)];
-      if (st.goodCapturesOnly)
+      if (st.setup.goodCapturesOnly)
         GenerateGoodCaptures(targets);
       else
         GenerateCaptures(targets);
@@ -41,10 +41,10 @@ void ListStageMoves(const MoveStager& st, i32 stage) {
       if (st.killer2) AddMoveIfValid(st.killer2);
       break;
     case STAGE_QUIET:
-      if (st.quietChecksOnly)
-        GenerateQuietChecks(st.selector);
+      if (st.setup.quietChecksOnly)
+        GenerateQuietChecks(st.setup.selector);
       else
-        GenerateQuietMoves(st.selector);
+        GenerateQuietMoves(st.setup.selector);
       break;
   }
 }
@@ -64,17 +64,11 @@ i32 FirstStage(i32 inCheck) { return inCheck ? STAGE_EVASIONS : STAGE_CAPTURES; 
 void InitStager(MoveStager* st, i32 inCheck, const StagerSetup& setup) {
   const i32 side = thread_board.SideToMove;
   *st = MoveStager{};
+  st->setup = setup;
   st->inCheck = inCheck;
   st->listStart = inCheck && setup.evasionsFrom >= 0 ? setup.evasionsFrom : move_count;
-  st->evasionsListed = inCheck && setup.evasionsFrom >= 0;
-  st->skipMove = setup.skipMove;
   st->killer1 = search_stack[ply].Killer1[side];
   st->killer2 = search_stack[ply].Killer2[side];
-  st->selector = setup.selector;
-  st->goodCapturesOnly = setup.goodCapturesOnly;
-  st->quietChecksOnly = setup.quietChecksOnly;
-  st->losingCaptures = setup.losingCaptures;
-  st->quietLimit = setup.quietLimit;
   st->stage = STAGE_START;
   st->index = st->stageStart = st->next = st->listStart;
   st->losingStart = st->capturesEnd = -1;
@@ -83,7 +77,7 @@ void InitStager(MoveStager* st, i32 inCheck, const StagerSetup& setup) {
 // Generates the first stage (or the first after it with moves).
 static void BeginStages(MoveStager* st) {
   st->stage = FirstStage(st->inCheck);
-  if (st->evasionsListed) return;
+  if (st->inCheck && st->setup.evasionsFrom >= 0) return;  // the evasions are listed already
   ListStageMoves(*st, st->stage);
   if (move_count == st->listStart && st->stage == STAGE_CAPTURES) {
     st->noCaptures = 1;
@@ -111,19 +105,20 @@ u32 NextStagedMove(MoveStager* st, i32* score) {
   if (st->stage == STAGE_START) BeginStages(st);
   while (st->stage != STAGE_DONE) {
     const i32 i = st->next;
-    if (i >= move_count || (st->stage == STAGE_QUIET && st->quietLimit > 0 && ++st->quietSeen > st->quietLimit)) {
+    const i32 limit = st->setup.quietLimit;
+    if (i >= move_count || (st->stage == STAGE_QUIET && limit > 0 && ++st->quietSeen > limit)) {
       AdvanceStage(st);
       continue;
     }
     if (st->stage != STAGE_KILLER1 && st->stage != STAGE_KILLER2) PickBestMove(i, move_count);
     const u32 move = move_list[i].move;
-    if (move == st->skipMove || (st->stage == STAGE_QUIET && (move == st->killer1 || move == st->killer2))) {
+    if (move == st->setup.skipMove || (st->stage == STAGE_QUIET && (move == st->killer1 || move == st->killer2))) {
       st->next++;
       continue;
     }
     if (st->stage == STAGE_CAPTURES && move_list[i].score < 0) {
       // The rest of the captures lose material as well.
-      if (st->losingCaptures == LOSING_CAPTURES_LAST) {
+      if (st->setup.losingCaptures == LOSING_CAPTURES_LAST) {
         st->losingStart = i;
         st->capturesEnd = move_count;
       }

@@ -28,18 +28,23 @@ enum : i32 {
   LOSING_CAPTURES_DROPPED = 1,  // never tried
 };
 
+// Settings of a stager; the zero record is the plain one.
+struct StagerSetup {
+  u32 skipMove = 0;          // never returned: the move tried before the stages
+  i32 selector = 1;          // history table that scores the quiet moves
+  i32 goodCapturesOnly = 0;  // only captures that do not lose material
+  i32 quietChecksOnly = 0;   // only the quiet moves that give check
+  i32 losingCaptures = LOSING_CAPTURES_LAST;
+  i32 quietLimit = 0;        // quiet entries looked at, at most (0: every one)
+  i32 evasionsFrom = -1;     // in check: the evasions stand from this entry on (-1: generate them)
+};
+
 struct MoveStager {
   // Set by InitStager.
+  StagerSetup setup;
   i32 inCheck;
-  i32 evasionsListed;    // the evasions stood in the list before the stager began
   i32 listStart;         // first move_list entry of this node
-  u32 skipMove;          // never returned: the move tried before the stages
   u32 killer1, killer2;  // the ply's killers for the side to move
-  i32 selector;          // history table that scores the quiet moves
-  i32 goodCapturesOnly;  // only captures that do not lose material
-  i32 quietChecksOnly;   // only the quiet moves that give check
-  i32 losingCaptures;    // LOSING_CAPTURES_LAST or LOSING_CAPTURES_DROPPED
-  i32 quietLimit;        // quiet entries looked at, at most (0: every one)
   // Progress.
   i32 stage;          // stage of the move last returned
   i32 index;          // its move_list entry
@@ -49,17 +54,6 @@ struct MoveStager {
   i32 capturesEnd;    // end of the captures stage's entries
   i32 quietSeen;      // quiet entries looked at
   i32 noCaptures;     // the captures stage had no moves at all (known once begun)
-};
-
-// Settings of a stager; the zero record is the plain one.
-struct StagerSetup {
-  u32 skipMove = 0;
-  i32 selector = 1;
-  i32 goodCapturesOnly = 0;
-  i32 quietChecksOnly = 0;
-  i32 losingCaptures = LOSING_CAPTURES_LAST;
-  i32 quietLimit = 0;
-  i32 evasionsFrom = -1;  // in check: the evasions already stand from this entry on (-1: generate them)
 };
 
 // Sets up the stages of the node at ply for the side to move, with its moves

@@ -1,9 +1,8 @@
 #include "search/state.h"
 
 #include "board/movelist.h"
-#include "search/tables.h"
-
 #include "search/output.h"
+#include "search/tables.h"
 
 i32 start_time = 0;
 i32 target_time = 0;
