@@ -29,12 +29,16 @@ TEST_P(TbIndexSix, SampledPositions) {
     Checker c = MakeChecker(id, side);
     ASSERT_NE(c.fn, nullptr);
     std::mt19937_64 rng(0x6a11u + u64(c.id) * 2 + u64(side));
-    int taken = 0, enPassant = 0;
+    int taken = 0, enPassant = 0, rejected = 0;
     while (taken < samples) {
       Pos p;
       // Every third position en passant where the table has pawns on both sides.
       const bool wantEnPassant = c.m.pawnsBoth && taken % 3 == 0;
-      if (!RandomPosition(c, rng, &p) || (p.ep != int(NO_EP_SQUARE)) != wantEnPassant) continue;
+      if (!RandomPosition(c, rng, &p) || (p.ep != int(NO_EP_SQUARE)) != wantEnPassant) {
+        // A generator that cannot give the wanted kind fails here, not by running on.
+        ASSERT_LT(++rejected, 50 * samples) << tb_registry[c.id].Name << " side " << side << " after " << taken;
+        continue;
+      }
       c.Check(p, false);
       enPassant += p.ep != int(NO_EP_SQUARE);
       if (taken < neighbourhoods)
