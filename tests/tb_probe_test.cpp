@@ -71,7 +71,9 @@ class TablebaseProbe : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(TablebaseProbe, GivesGaviotaDistanceToMate) {
-  int probed = 0;
+  // By Gaviota's verdict for the side to move (win, draw, loss), by the side
+  // to move and by the colour holding the man.
+  int verdicts[3] = {}, movers[2] = {}, holders[2] = {};
   for (const ProbeCase& c : RandomCases(3000, 14)) {
     GaviotaDtm dtm{};
     ASSERT_TRUE(GaviotaProbe(c.side, c.men, &dtm));
@@ -80,9 +82,17 @@ TEST_P(TablebaseProbe, GivesGaviotaDistanceToMate) {
     int score = 12345;
     ASSERT_EQ(ProbeTablebase(1 - c.side, &score), 1) << fen;
     EXPECT_EQ(score, ScoreOf(dtm)) << fen;
-    probed++;
+    verdicts[dtm.result > 0 ? 0 : dtm.result == 0 ? 1 : 2]++;
+    movers[c.side]++;
+    holders[c.men[2].colour]++;
   }
-  EXPECT_EQ(probed, 3000);
+  EXPECT_GT(verdicts[0], 0) << "no win in the sample";
+  EXPECT_GT(verdicts[1], 0) << "no draw in the sample";
+  EXPECT_GT(verdicts[2], 0) << "no loss in the sample";
+  EXPECT_GT(movers[WHITE], 0) << "White never to move";
+  EXPECT_GT(movers[BLACK], 0) << "Black never to move";
+  EXPECT_GT(holders[WHITE], 0) << "White never holds the man";
+  EXPECT_GT(holders[BLACK], 0) << "Black never holds the man";
 }
 
 TEST_P(TablebaseProbe, TwoMenAgainstTheKingFindNoTable) {
