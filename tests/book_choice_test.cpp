@@ -10,22 +10,11 @@
 #include "book/book.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
-#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
 
-struct BookChoiceTest : testing::Test {
-  void SetUp() override {
-    InitBoardTestTables();
-    SaveSettings(saved_);
-    SetBookSettingDefaults();
-  }
-  void TearDown() override {
-    CloseBook();
-    saved_.Restore();
-  }
-
+struct BookChoiceTest : BookFixture {
   // Writes and opens a book whose only position is fen.
   void Book(const std::string& fen, const std::vector<BookEntrySpec>& entries, u32 version = 1) {
     BookWriter w;
@@ -54,8 +43,6 @@ struct BookChoiceTest : testing::Test {
     ListBookMoves();
     return testing::internal::GetCapturedStdout();
   }
-  BookTempDir dir;
-  SavedGlobals saved_;
 };
 
 using Set = std::set<std::string>;

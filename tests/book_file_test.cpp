@@ -9,30 +9,17 @@
 #include "book/book_keys.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
-#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
 
-struct BookFileTest : testing::Test {
-  void SetUp() override {
-    InitBoardTestTables();
-    SaveSettings(saved_);
-    SetBookSettingDefaults();
-  }
-  void TearDown() override {
-    CloseBook();
-    saved_.Restore();
-  }
-
+struct BookFileTest : BookFixture {
   // What OpenBook prints for the file.
   std::string OpenAndCapture(const std::string& path) {
     testing::internal::CaptureStdout();
     OpenBook(path.c_str());
     return testing::internal::GetCapturedStdout();
   }
-  BookTempDir dir;
-  SavedGlobals saved_;
 };
 
 TEST(BookKeys, PublishedValuesAndStartKeys) {

@@ -10,22 +10,11 @@
 #include "book/book.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
-#include "tests/saved_globals.h"
 #include "tests/test_util.h"
 
 namespace {
 
-struct BookLearningTest : testing::Test {
-  void SetUp() override {
-    InitBoardTestTables();
-    SaveSettings(saved_);
-    SetBookSettingDefaults();
-  }
-  void TearDown() override {
-    CloseBook();
-    saved_.Restore();
-  }
-
+struct BookLearningTest : BookFixture {
   void Open(const BookWriter& w) {
     w.Write(path());
     testing::internal::CaptureStdout();
@@ -48,8 +37,6 @@ struct BookLearningTest : testing::Test {
     return s;
   }
   std::string path() const { return dir.File("b.vnl"); }
-  BookTempDir dir;
-  SavedGlobals saved_;
 };
 
 TEST_F(BookLearningTest, UpdateChangesTheFirstMatchingEntryByTheResult) {

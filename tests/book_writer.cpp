@@ -140,3 +140,14 @@ void SetBookSettingDefaults() {
   use_learning_data = 0;
   log_learning_into_file = 0;
 }
+
+void BookFixture::SetUp() {
+  InitBoardTestTables();
+  SaveSettings(saved_);
+  SetBookSettingDefaults();
+}
+
+void BookFixture::TearDown() {
+  CloseBook();
+  saved_.Restore();
+}

@@ -8,10 +8,13 @@
 //   w.AddAfterMoves("e2e4", {BookEntry("e7e5", 4, 2), BookEntry("c7c5", 255, 255)});
 //   w.Write(path);
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "board/types.h"
+#include "tests/saved_globals.h"
 
 // One entry: From, To and the two count bytes (version 1: Wins, Losses;
 // version 0: only the first is written, as the Value).
@@ -60,3 +63,13 @@ struct BookTempDir {
 
 // The book and learning settings at their defaults (and nothing else).
 void SetBookSettingDefaults();
+
+// The board tables built, the settings saved and the book settings at their
+// defaults; after the test the book closed and the settings restored.
+struct BookFixture : testing::Test {
+  void SetUp() override;
+  void TearDown() override;
+
+  BookTempDir dir;
+  SavedGlobals saved_;
+};

@@ -9,20 +9,18 @@
 #include "book/learn_file.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
-#include "tests/saved_globals.h"
 
 namespace {
 
-struct LearnFileTest : testing::Test {
+struct LearnFileTest : BookFixture {
   void SetUp() override {
-    SaveSettings(saved_);
-    SetBookSettingDefaults();
+    BookFixture::SetUp();
     use_learning = 1;
     use_learning_data = 1;
   }
   void TearDown() override {
     CloseLearningFile();
-    saved_.Restore();
+    BookFixture::TearDown();
   }
 
   i32 Open(std::string* printed = nullptr) {
@@ -40,8 +38,6 @@ struct LearnFileTest : testing::Test {
     return ReadWholeFile(path());
   }
   std::string path() const { return dir.File("Learn.vn1"); }
-  BookTempDir dir;
-  SavedGlobals saved_;
 };
 
 u32 WordAt(const std::string& s, size_t at) {

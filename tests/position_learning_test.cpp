@@ -24,12 +24,10 @@ namespace {
 constexpr const char* LINE = "e2e4 e7e5 g1f3 b8c6 f1b5";
 constexpr const char* LEARNED_LINE = "e2e4 e7e5";
 
-struct PositionLearningTest : testing::Test {
+struct PositionLearningTest : BookFixture {
   void SetUp() override {
-    InitBoardTestTables();
-    SaveSettings(saved_);
+    BookFixture::SetUp();
     saved_.Save(recent_keys, recent_scores, recent_book_moves, learn_log_lines);
-    SetBookSettingDefaults();
     use_learning = 1;
     saved_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir.path);  // learn.log goes into the working directory
@@ -44,7 +42,7 @@ struct PositionLearningTest : testing::Test {
     CloseLearningFile();
     ClearLearnQueue();
     std::filesystem::current_path(saved_dir);
-    saved_.Restore();
+    BookFixture::TearDown();
   }
 
   // The histories as the engine's turn leaves them after its move: the
@@ -79,9 +77,7 @@ struct PositionLearningTest : testing::Test {
     return fen;
   }
 
-  BookTempDir dir;
   std::filesystem::path saved_dir;
-  SavedGlobals saved_;
 };
 
 TEST_F(PositionLearningTest, ADropQueuesThePositionOfThePreviousMove) {
