@@ -281,6 +281,18 @@ struct Checker {
   }
 };
 
+// Around a position: every man on every other square, with the en-passant
+// positions each placement allows.
+inline void CheckNeighbourhood(Checker& c, const Pos& p) {
+  for (int i = 0; i < c.m.count; ++i)
+    for (int s = 0; s < 64; ++s) {
+      Pos q = p;
+      q.sq[i] = s;
+      q.ep = int(NO_EP_SQUARE);
+      c.CheckWithEnPassant(q, false);
+    }
+}
+
 inline Checker MakeChecker(i32 id, i32 side) {
   Checker c;
   c.id = id;

@@ -174,14 +174,7 @@ TEST_P(TbIndexSample, SampledPositions) {
       if (!RandomPosition(c, rng, &p)) continue;
       c.Check(p, false);
       // Around some of them, every man on every other square.
-      if (taken < neighbourhoods)
-        for (int i = 0; i < c.m.count; ++i)
-          for (int s = 0; s < 64; ++s) {
-            Pos q = p;
-            q.sq[i] = s;
-            q.ep = int(NO_EP_SQUARE);
-            c.CheckWithEnPassant(q, false);
-          }
+      if (taken < neighbourhoods) CheckNeighbourhood(c, p);
       ++taken;
     }
     ASSERT_EQ(c.failures, 0);

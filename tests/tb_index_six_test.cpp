@@ -41,14 +41,7 @@ TEST_P(TbIndexSix, SampledPositions) {
       }
       c.Check(p, false);
       enPassant += p.ep != int(NO_EP_SQUARE);
-      if (taken < neighbourhoods)
-        for (int i = 0; i < c.m.count; ++i)
-          for (int s = 0; s < 64; ++s) {
-            Pos q = p;
-            q.sq[i] = s;
-            q.ep = int(NO_EP_SQUARE);
-            c.CheckWithEnPassant(q, false);
-          }
+      if (taken < neighbourhoods) CheckNeighbourhood(c, p);
       ++taken;
     }
     ASSERT_EQ(c.failures, 0);
