@@ -1,8 +1,6 @@
 #include "tests/book_writer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -117,16 +115,6 @@ std::string ReadWholeFile(const std::string& path) {
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-BookTempDir::BookTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-book-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-}
-
-BookTempDir::~BookTempDir() {
-  std::error_code ec;
-  if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
 void SetBookSettingDefaults() {

@@ -15,6 +15,7 @@
 
 #include "board/types.h"
 #include "tests/saved_globals.h"
+#include "tests/temp_dir.h"
 
 // One entry: From, To and the two count bytes (version 1: Wins, Losses;
 // version 0: only the first is written, as the Value).
@@ -51,14 +52,9 @@ long BookEntryOffset(const std::string& bytes, const std::string& moves, int i);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
-// A fresh temporary directory, removed with everything in it at the end.
-struct BookTempDir {
-  BookTempDir();
-  ~BookTempDir();
-  BookTempDir(const BookTempDir&) = delete;
-  BookTempDir& operator=(const BookTempDir&) = delete;
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::string path;
+// A temporary directory for book and learning files.
+struct BookTempDir : TempDir {
+  BookTempDir() : TempDir("vorn-book") {}
 };
 
 // The book and learning settings at their defaults (and nothing else).

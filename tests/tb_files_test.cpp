@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,24 +20,12 @@
 #include "tests/saved_globals.h"
 #include "tests/tb_encoder.h"
 #include "tests/tb_gaviota.h"
+#include "tests/temp_dir.h"
 #include "tests/test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vorn-tb-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string Sub(const std::string& name) const {
-    fs::create_directories(path + "/" + name);
-    return path + "/" + name;
-  }
-};
 
 // A file of the given length: zeros, sparse on disk.
 void SparseFile(const std::string& path, uint64_t length) {
@@ -153,7 +140,7 @@ TEST(TablebaseFileNames, Variants) {
 TEST(TablebaseFileSearch, ListElements) {
   const std::string data = TablebaseTestDataDir();
   ASSERT_FALSE(data.empty());
-  TempDir t;
+  TempDir t("vorn-tb");
   const std::string empty = t.Sub("empty");
   // An element too long for the name buffer is passed over; backslashes
   // become '/'; an empty element is the current directory.
@@ -176,7 +163,7 @@ TEST(TablebaseFileSearch, SplitPartsAcrossDirectories) {
   ASSERT_EQ(TablebasePartCount(id, 0), 4);
   const uint64_t full = uint64_t(1) << 31;
   const uint64_t last = tb_registry[id].Size[0] - 3 * full;
-  TempDir t;
+  TempDir t("vorn-tb");
   const std::string d1 = t.Sub("d1"), d2 = t.Sub("d2"), d3 = t.Sub("d3");
   SparseFile(d1 + "/knnpkq.0.nbw", full);
   SparseFile(d1 + "/knnpkq.1.nbw", full);
@@ -208,7 +195,7 @@ TEST(TablebaseFileSearch, SplitPartsAcrossDirectories) {
 }
 
 TEST(TablebaseEntries, WideAndSpecialValues) {
-  TempDir t;
+  TempDir t("vorn-tb");
   const std::string d = t.Sub("tb");
   // kpppkq (id 426): 16-bit entries, one file of more than 2^31 bytes.
   const uint64_t wideBytes = tb_registry[426].Size[0] * 2;
@@ -289,7 +276,7 @@ TEST(TablebaseCache, TooSmallOrFailedAllocation) {
 TEST(TablebaseCache, FailedBlockDropsThePart) {
   InitBoardTestTables();
   const std::string data = TablebaseTestDataDir();
-  TempDir t;
+  TempDir t("vorn-tb");
   const std::string d = t.Sub("tb");
   // kqk side 0 compressed with one damaged block.
   std::FILE* f = std::fopen((data + "/emd/kqk.nbw.emd").c_str(), "rb");

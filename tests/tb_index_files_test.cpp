@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "tablebases/tablebases.h"
 #include "tests/saved_globals.h"
 #include "tests/tb_index_util.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +45,6 @@ const PlantCase kCases[] = {
     {"knnpkq", 0, "Kf6 Nb1 Nh2 Pc7", "Kh7 Qa1", 0, "8/2P4k/5K2/8/8/8/7N/qN6 w - - 0 1"},
 };
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vorn-tbindex-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 void Plant(const std::string& path, u64 offset, const std::vector<u8>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "r+b");
   ASSERT_NE(f, nullptr);
@@ -75,7 +66,7 @@ TEST(TbIndexFiles, PlantedValuesAreReadBackThroughTheProbe) {
   RegisterIndexFunctions();
   SavedGlobals saved;
   saved.Save(egtb_pieces, egtb_cache_bytes);
-  TempDir t;
+  TempDir t("vorn-tbindex");
   u64 farthest = 0;
   bool partsBeyondTheFirst = false;
   // Every part of every table side of the cases, as sparse files.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e_harness.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -89,18 +90,6 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vornalith-xboard-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
-
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // Engine against engine, four seconds a side, adjudicated as a draw after ten
@@ -111,15 +100,15 @@ TEST(XboardGame, ShortGameStartsAndEndsNormally) {
   const std::string xboard = FindProgram("xboard"), xvfbRun = FindProgram("xvfb-run");
   ASSERT_FALSE(xboard.empty()) << "xboard is missing (scripts/test.sh installs it)";
   ASSERT_FALSE(xvfbRun.empty()) << "xvfb-run is missing (scripts/test.sh installs package xvfb)";
-  TempDir dir;
+  TempDir dir("vornalith-xboard");
   ASSERT_FALSE(dir.path.empty());
-  const fs::path first = dir.path / "first", second = dir.path / "second";
+  const fs::path first = dir.File("first"), second = dir.File("second");
   fs::create_directory(first);
   fs::create_directory(second);
-  const fs::path debug = dir.path / "xboard.debug", pgn = dir.path / "game.pgn", log = dir.path / "xboard.out";
+  const fs::path debug = dir.File("xboard.debug"), pgn = dir.File("game.pgn"), log = dir.File("xboard.out");
   const std::string engine = fs::absolute(VORN_ENGINE_X64).string();
   const std::string command =
-      "cd " + Quote(dir.path.string()) + " && timeout -k 5 150 " + Quote(xvfbRun) + " -a " + Quote(xboard) +
+      "cd " + Quote(dir.path) + " && timeout -k 5 150 " + Quote(xvfbRun) + " -a " + Quote(xboard) +
       " -fcp " + Quote(engine) + " -fd " + Quote(first.string()) + " -scp " + Quote(engine) + " -sd " +
       Quote(second.string()) +
       " -secondProtocolVersion 1 -matchGames 1 -tc 0:04 -inc 0 -ponderNextMove false -adjudicateDrawMoves 10"
