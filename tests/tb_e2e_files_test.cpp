@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e_harness.h"
+#include "tests/tb_e2e_util.h"
 #include "tests/tb_encoder.h"
 #include "tests/tb_gaviota.h"
 
@@ -38,28 +39,6 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
   for (const std::string& l : lines)
     if (l == wanted) return true;
   return false;
-}
-
-struct SearchSummary {
-  long tbhits = -1;
-  std::string bestmove;
-};
-
-SearchSummary Go(E2eEngine& e, const std::string& fen) {
-  SearchSummary s;
-  e.Send("position fen " + fen);
-  e.Send("go depth 2");
-  std::vector<std::string> lines;
-  if (!e.ReadUntil("bestmove", &lines)) return s;
-  for (const std::string& line : lines) {
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) {
-      if (word == "tbhits") in >> s.tbhits;
-      if (word == "bestmove") in >> s.bestmove;
-    }
-  }
-  return s;
 }
 
 TEST(TablebaseStartup, FilesFoundAndStatus) {
@@ -194,7 +173,7 @@ TEST(TablebaseStartup, GarbageBlocksLoseOnlyTheirTable) {
   // Black to move: every reply is a KQK position with white to move, read
   // from the damaged file.
   for (const char* fen : {"4k3/8/8/8/8/8/8/3QK3 b - - 0 1", "8/8/3k4/8/8/2Q5/8/4K3 b - - 0 1"}) {
-    const SearchSummary s = Go(e, fen);
+    const TbSearchResult s = TbSearch(e, fen);
     EXPECT_EQ(s.tbhits, 0) << fen;
     EXPECT_EQ(s.bestmove.size(), 4u) << fen;
   }
@@ -216,15 +195,15 @@ TEST(TablebaseStartup, PathAndCacheChangedAtRunTime) {
   const char* fens[] = {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "4k3/8/8/8/8/8/8/2Q1K3 w - - 0 1",
                         "4k3/8/8/8/8/8/8/1Q2K3 w - - 0 1", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1",
                         "4k3/8/8/8/8/8/Q7/4K3 w - - 0 1",  "4k3/8/8/8/8/8/1Q6/4K3 w - - 0 1"};
-  EXPECT_GT(Go(e, fens[0]).tbhits, 0);
+  EXPECT_GT(TbSearch(e, fens[0]).tbhits, 0);
   e.Send("setoption name NalimovPath value " + empty);
-  EXPECT_EQ(Go(e, fens[1]).tbhits, 0);
+  EXPECT_EQ(TbSearch(e, fens[1]).tbhits, 0);
   e.Send("setoption name NalimovPath value " + tables);
-  EXPECT_GT(Go(e, fens[2]).tbhits, 0);
+  EXPECT_GT(TbSearch(e, fens[2]).tbhits, 0);
   int next = 3;
   for (const char* mb : {"1", "128", "1"}) {
     e.Send(std::string("setoption name NalimovCache value ") + mb);
-    EXPECT_GT(Go(e, fens[next++]).tbhits, 0) << mb;
+    EXPECT_GT(TbSearch(e, fens[next++]).tbhits, 0) << mb;
   }
   e.Send("quit");
   EXPECT_EQ(e.WaitExit(), 0) << e.Transcript();
@@ -252,7 +231,7 @@ TEST(TablebaseStartup, EveryBuildReadsLargeFilesAndProbes) {
     ASSERT_TRUE(e.ReadUntil("6 piece EGTB files found")) << e.Transcript();
     e.Send("uci");
     ASSERT_TRUE(e.ReadUntil("uciok"));
-    const SearchSummary s = Go(e, "4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    const TbSearchResult s = TbSearch(e, "4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
     EXPECT_GT(s.tbhits, 0);
     e.Send("quit");
     EXPECT_EQ(e.WaitExit(), 0);

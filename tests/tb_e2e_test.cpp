@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "board/movelist.h"
 #include "board/text.h"
 #include "tests/e2e_harness.h"
+#include "tests/tb_e2e_util.h"
 #include "tests/tb_encoder.h"
 #include "tests/tb_gaviota.h"
 #include "tests/test_util.h"
@@ -30,37 +30,6 @@ void CopyTables(const std::string& kind, const std::string& dir) {
       const std::string name = std::string(n) + side + ext;
       ASSERT_TRUE(WriteBinaryFile(dir + "/" + name, ReadBinaryFile(from + name)));
     }
-}
-
-// The score of the last info line with a score, as "mate N" or "cp N", and its tbhits.
-struct SearchResult {
-  std::string score;
-  long tbhits = -1;
-  std::string bestmove;
-};
-
-SearchResult Search(E2eEngine& e, const std::string& fen, int depth = 2) {
-  SearchResult r;
-  e.Send("position fen " + fen);
-  e.Send("go depth " + std::to_string(depth));
-  std::vector<std::string> lines;
-  if (!e.ReadUntil("bestmove", &lines)) return r;
-  for (const std::string& line : lines) {
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) {
-      if (word == "score") {
-        std::string kind, value;
-        in >> kind >> value;
-        r.score = kind + " " + value;
-      } else if (word == "tbhits") {
-        in >> r.tbhits;
-      } else if (word == "bestmove") {
-        in >> r.bestmove;
-      }
-    }
-  }
-  return r;
 }
 
 std::string ExpectedScore(GaviotaDtm dtm) {
@@ -105,7 +74,7 @@ TEST_P(TablebaseEngine, ShortSearchReportsGaviotaMateDistance) {
           if (thread_board.PieceBB[type][colour] & (1ull << sq)) men.push_back({colour, type, sq});
     GaviotaDtm dtm{};
     ASSERT_TRUE(GaviotaProbe(thread_board.SideToMove, men, &dtm)) << fen;
-    const SearchResult r = Search(e, fen);
+    const TbSearchResult r = TbSearch(e, fen);
     EXPECT_EQ(r.score, ExpectedScore(dtm)) << fen;
     EXPECT_GT(r.tbhits, 0) << fen;
   }
@@ -113,7 +82,7 @@ TEST_P(TablebaseEngine, ShortSearchReportsGaviotaMateDistance) {
   GaviotaDtm drawn{1, 1};
   ASSERT_TRUE(GaviotaProbe(0, {{0, KING, 4}, {0, PAWN, 12}, {1, KING, 36}}, &drawn));
   ASSERT_EQ(drawn.result, 0);
-  const SearchResult draw = Search(e, "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1");
+  const TbSearchResult draw = TbSearch(e, "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1");
   EXPECT_EQ(draw.score, "cp 0");
   EXPECT_GT(draw.tbhits, 0);
   e.Send("quit");
@@ -151,7 +120,7 @@ TEST_P(TablebaseEngine, RandomPositionsScoreGaviotaDistance) {
   ASSERT_TRUE(e.ReadUntil("uciok"));
   int mismatches = 0;
   for (const auto& [fen, dtm] : RandomPositions(1000, 2026)) {
-    const SearchResult r = Search(e, fen);
+    const TbSearchResult r = TbSearch(e, fen);
     if (r.score != ExpectedScore(dtm) && ++mismatches <= 5)
       ADD_FAILURE() << fen << ": " << r.score << " against " << ExpectedScore(dtm);
   }
@@ -175,7 +144,7 @@ TEST(TablebaseEngineKrk, BestMoveKeepsTheShortestMate) {
     GaviotaDtm dtm{};
     if (IllegalPlacement(0, men) || !GaviotaProbe(0, men, &dtm) || dtm.result != 1 || dtm.plies <= 1) continue;
     const std::string fen = PlacementFen(0, men);
-    const SearchResult r = Search(e, fen, 3);
+    const TbSearchResult r = TbSearch(e, fen, 3);
     ASSERT_FALSE(r.bestmove.empty()) << fen;
     SetPositionFromFen(fen.c_str());
     const Move m = MoveFromText(r.bestmove.c_str());
