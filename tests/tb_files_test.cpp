@@ -118,23 +118,27 @@ TEST(TablebaseRegistry, MaterialTrie) {
 }
 
 TEST(TablebaseFileNames, Variants) {
-  char name[TB_NAME_BUFFER];
-  BuildTablebaseFileName(name, "c:\\tablebases\\", 1, 0, 0, 0);
-  EXPECT_STREQ(name, "c:/tablebases/kpk.nbw");
-  BuildTablebaseFileName(name, "c:\\tb", 19, 0, 0, 1);
-  EXPECT_STREQ(name, "c:/tb/kqkr.nbw.emd");
-  BuildTablebaseFileName(name, "c:\\tb", 19, 0, 0, 2);
-  EXPECT_STREQ(name, "c:/tb/kqkr_nbw.emd");
-  BuildTablebaseFileName(name, "c:\\tb", 19, 0, 0, 3);
-  EXPECT_STREQ(name, "c:/tb/kqkr_nbw_emd");
-  BuildTablebaseFileName(name, "c:\\tb", 19, 1, 0, 4);
-  EXPECT_STREQ(name, "c:/tb/kqkrnbb.emd");
-  BuildTablebaseFileName(name, "", 1, 1, 0, 0);
-  EXPECT_STREQ(name, "kpk.nbb");
-  BuildTablebaseFileName(name, "/tb/", 207, 0, 10, 0);
-  EXPECT_STREQ(name, "/tb/kbpknp.a.nbw");
-  BuildTablebaseFileName(name, "/tb", 207, 1, 2, 1);
-  EXPECT_STREQ(name, "/tb/kbpknp.2.nbb.emd");
+  struct Case {
+    const char* dir;
+    i32 id, side, part, variant;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"c:\\tablebases\\", 1, 0, 0, 0, "c:/tablebases/kpk.nbw"},
+      {"c:\\tb", 19, 0, 0, 1, "c:/tb/kqkr.nbw.emd"},
+      {"c:\\tb", 19, 0, 0, 2, "c:/tb/kqkr_nbw.emd"},
+      {"c:\\tb", 19, 0, 0, 3, "c:/tb/kqkr_nbw_emd"},
+      {"c:\\tb", 19, 1, 0, 4, "c:/tb/kqkrnbb.emd"},
+      {"", 1, 1, 0, 0, "kpk.nbb"},
+      {"/tb/", 207, 0, 10, 0, "/tb/kbpknp.a.nbw"},
+      {"/tb", 207, 1, 2, 1, "/tb/kbpknp.2.nbb.emd"},
+  };
+  for (const Case& c : cases) {
+    char name[TB_NAME_BUFFER];
+    BuildTablebaseFileName(name, c.dir, c.id, c.side, c.part, c.variant);
+    EXPECT_STREQ(name, c.name) << "dir \"" << c.dir << "\" id " << c.id << " side " << c.side << " part " << c.part
+                               << " variant " << c.variant;
+  }
 }
 
 TEST(TablebaseFileSearch, ListElements) {
