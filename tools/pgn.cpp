@@ -96,8 +96,6 @@ static i32 SkipNested(FILE* f, i32 open, i32 close) {
 static i32 SkipPgnComment(FILE* f) { return SkipNested(f, '{', '}'); }
 static i32 SkipPgnVariation(FILE* f) { return SkipNested(f, '(', ')'); }
 
-void DropFirstChar() { std::memmove(san_token, san_token + 1, std::strlen(san_token)); }
-
 static void InterpretTag(const char* name, const char* value) {
   if (strncasecmp(name, "Result", 6) == 0) {
     if (*value == '"') value++;

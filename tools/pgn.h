@@ -50,8 +50,6 @@ i32 ReadSanToken(FILE* f);   // 0 san_token filled, 1 end of file
 // Resolves san_token in the position on the board, may append a statistics
 // row (or count a hit), and plays the move.
 void PgnPlayMove();
-// Removes the first character of san_token.
-void DropFirstChar();
 
 // The legal move that the SAN token means in the position on the board, or 0
 // when none does; *ambiguous is set when several do (the last is returned).
