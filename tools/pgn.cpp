@@ -131,7 +131,9 @@ static i32 AfterTag(FILE* f) {
   return PeekChar(f) == '[' ? 2 : 3;
 }
 
-i32 ReadPgnTag(FILE* f) {
+// A tag (its "[" next or already read): 1 end of file, 2 another tag follows,
+// 3 the moves follow.
+static i32 ReadPgnTag(FILE* f) {
   if (PeekChar(f) == '[') std::fgetc(f);
   char name[PGN_TAG_NAME_MAX + 1];
   i32 n = 0;
@@ -171,7 +173,9 @@ i32 ReadPgnTag(FILE* f) {
   return AfterTag(f);
 }
 
-i32 SkipToPgnMove(FILE* f) {
+// Passes over move numbers, glyphs, results and blanks: 0 a token starts next,
+// 1 end of file.
+static i32 SkipToPgnMove(FILE* f) {
   i32 prev = '$';
   for (;;) {
     const i32 c = std::fgetc(f);
@@ -192,7 +196,8 @@ i32 SkipToPgnMove(FILE* f) {
 
 static bool IsSanChar(i32 c) { return c != 0 && c != EOF && std::strchr("abcdefgh012345678KQNBR=-O:x", c) != nullptr; }
 
-i32 ReadSanToken(FILE* f) {
+// A move token into san_token: 0 san_token filled, 1 end of file.
+static i32 ReadSanToken(FILE* f) {
   i32 n = 0;
   for (;;) {
     const i32 c = std::fgetc(f);
