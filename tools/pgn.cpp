@@ -57,19 +57,6 @@ static i32 SkipTagName(FILE* f) {
   return 1;
 }
 
-// Blanks inside a tag: 4 when a "]" was read, 0 before a non-blank, 1 end of file.
-static i32 SkipBlanksInTag(FILE* f) {
-  for (;;) {
-    const i32 c = std::fgetc(f);
-    if (c == EOF) return 1;
-    if (c == ']') return 4;
-    if (!IsPgnBlank(c)) {
-      std::ungetc(c, f);
-      return 0;
-    }
-  }
-}
-
 // Blanks: 0 before a non-blank (not consumed), 1 end of file.
 static i32 SkipBlanks(FILE* f) {
   for (;;) {
@@ -80,6 +67,14 @@ static i32 SkipBlanks(FILE* f) {
       return 0;
     }
   }
+}
+
+// Blanks inside a tag: 4 when a "]" was read, 0 before a non-blank, 1 end of file.
+static i32 SkipBlanksInTag(FILE* f) {
+  if (SkipBlanks(f) != 0) return 1;
+  if (PeekChar(f) != ']') return 0;
+  std::fgetc(f);
+  return 4;
 }
 
 // A comment or variation whose opening character is next; nested ones are
