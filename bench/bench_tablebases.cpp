@@ -84,10 +84,10 @@ static std::vector<std::string> KrkPositions() {
 }
 
 // Searches of the KRK positions; only the searches are timed.
-static void SearchKrk(i32 depth, u64* totalNodes, double* ms) {
+static void SearchKrk(const std::vector<std::string>& fens, i32 depth, u64* totalNodes, double* ms) {
   *totalNodes = 0;
   *ms = 0;
-  for (const std::string& fen : KrkPositions()) {
+  for (const std::string& fen : fens) {
     ClearTablesAndSetPosition(fen.c_str());
     const double start = Now();
     IterativeDeepening(depth, 0);
@@ -131,13 +131,14 @@ int main(int argc, char** argv) {
   SetTablebaseCacheSizeMb(1);
   u64 onNodes = 0, offNodes = 0;
   double onMs = 0, offMs = 0;
-  SearchKrk(depth, &onNodes, &onMs);
+  const std::vector<std::string> krk = KrkPositions();
+  SearchKrk(krk, depth, &onNodes, &onMs);
   egtb_pieces = 0;
-  SearchKrk(depth, &offNodes, &offMs);
+  SearchKrk(krk, depth, &offNodes, &offMs);
   const double onNps = onMs > 0 ? double(onNodes) * 1000.0 / onMs : 0;
   const double offNps = offMs > 0 ? double(offNodes) * 1000.0 / offMs : 0;
   std::printf("%d KRK positions, depth %d: tables on %llu nodes %.0f ms %.0f nps; off %llu nodes %.0f ms %.0f nps; on/off %.0f%%\n",
-              int(KrkPositions().size()), depth, (unsigned long long)onNodes, onMs, onNps, (unsigned long long)offNodes, offMs, offNps,
+              int(krk.size()), depth, (unsigned long long)onNodes, onMs, onNps, (unsigned long long)offNodes, offMs, offNps,
               offNps > 0 ? 100.0 * onNps / offNps : 0.0);
   FreeTablebaseCache();
   return 0;
