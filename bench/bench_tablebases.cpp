@@ -11,20 +11,10 @@
 
 #include "base/settings.h"
 #include "bench/bench_setup.h"
-#include "board/bitboards.h"
-#include "board/keys.h"
-#include "board/movelist.h"
+#include "board/board.h"
 #include "board/text.h"
-#include "engine/tables.h"
-#include "eval/bitbases.h"
-#include "eval/material_table.h"
-#include "eval/pst.h"
-#include "eval/values_file.h"
-#include "search/draw.h"
 #include "search/iterate.h"
 #include "search/state.h"
-#include "search/tables.h"
-#include "search/tt.h"
 #include "tablebases/cache.h"
 #include "tablebases/tablebases.h"
 
@@ -94,14 +84,11 @@ static std::vector<std::string> KrkPositions() {
 }
 
 // Searches of the KRK positions; only the searches are timed.
-static void SearchKrk(i32 depth, u64* totalNodes, double* ms) {
+static void SearchKrk(const std::vector<std::string>& fens, i32 depth, u64* totalNodes, double* ms) {
   *totalNodes = 0;
   *ms = 0;
-  for (const std::string& fen : KrkPositions()) {
-    ClearAllTables();
-    hash_generation = 0;
-    moves_out_of_book = 0;
-    SetPositionFromFen(fen.c_str());
+  for (const std::string& fen : fens) {
+    ClearTablesAndSetPosition(fen.c_str());
     const double start = Now();
     IterativeDeepening(depth, 0);
     *ms += Now() - start;
@@ -112,11 +99,6 @@ static void SearchKrk(i32 depth, u64* totalNodes, double* ms) {
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : "tbdata";
   BuildBenchTables();
-  post = 0;
-  uci_mode = 0;
-  time_left = -1;
-  target_time = max_time = 9999999;
-  poll_interval = 50000;
 
   const std::string plain = dir + "/plain", emd = dir + "/emd";
   if (InitTablebases(plain.c_str()) != 3 || InitTablebases(emd.c_str()) != 3) {
@@ -149,13 +131,14 @@ int main(int argc, char** argv) {
   SetTablebaseCacheSizeMb(1);
   u64 onNodes = 0, offNodes = 0;
   double onMs = 0, offMs = 0;
-  SearchKrk(depth, &onNodes, &onMs);
+  const std::vector<std::string> krk = KrkPositions();
+  SearchKrk(krk, depth, &onNodes, &onMs);
   egtb_pieces = 0;
-  SearchKrk(depth, &offNodes, &offMs);
+  SearchKrk(krk, depth, &offNodes, &offMs);
   const double onNps = onMs > 0 ? double(onNodes) * 1000.0 / onMs : 0;
   const double offNps = offMs > 0 ? double(offNodes) * 1000.0 / offMs : 0;
   std::printf("%d KRK positions, depth %d: tables on %llu nodes %.0f ms %.0f nps; off %llu nodes %.0f ms %.0f nps; on/off %.0f%%\n",
-              int(KrkPositions().size()), depth, (unsigned long long)onNodes, onMs, onNps, (unsigned long long)offNodes, offMs, offNps,
+              int(krk.size()), depth, (unsigned long long)onNodes, onMs, onNps, (unsigned long long)offNodes, offMs, offNps,
               offNps > 0 ? 100.0 * onNps / offNps : 0.0);
   FreeTablebaseCache();
   return 0;

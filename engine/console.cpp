@@ -168,7 +168,7 @@ void CastlingFlagsCommand() {
 void PerftConsoleCommand(i32 tokenCount) {
   move_count = 0;
   if (tokenCount < 2 || tokens[1][0] == 0) return;
-  PerftCommand(i32(CappedNumber(tokens[1], 0, MAX_PERFT_ARGUMENT)));
+  PerftCommand(TokenInt(tokens[1], 0, MAX_PERFT_ARGUMENT));
 }
 
 void MovesCommand() {

@@ -22,8 +22,8 @@ extern char search_input_line[INPUT_BUFFER_SIZE];  // the line CheckInput handle
 extern char* tokens[TOKEN_COUNT];
 extern i32 token_offsets[TOKEN_COUNT];
 
-// input_ended and the search's look at the input, InputArrived, are in
-// search/input_hook.h.
+// input_ended and the search's look at the input, InputArrived and
+// InputAvailable, are in search/input_hook.h.
 
 // Set while the engine takes its commands from standard input (the main
 // loop); the end of that input then also ends a search that nothing else ends.
@@ -32,9 +32,6 @@ extern i32 command_loop_running;
 // Appends what one read of standard input gives to input_buffer: 1 when bytes
 // were appended, 0 at the end of input. Blocks until either happens.
 u8 ReadInput();
-
-// Non-zero when a complete line is buffered or input may be waiting; never blocks.
-i32 InputAvailable();
 
 // Takes the first complete line of input_buffer into buffer: cut at its line
 // feed, its first carriage return turned into a blank, the rest moved to the

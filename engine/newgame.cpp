@@ -77,20 +77,17 @@ void LearnAbandonedGame(i32 withDrawScore) {
 // nothing an interface sends right after "edit" is lost or read twice.
 static i32 NextEditChar() { return TakeInputChar(); }
 
-// Rebuilds the record from a placement, so that every redundant form (counts,
-// material, signature, keys) matches the men on the board.
+// Rebuilds the record from a placement that PlacementRefusal accepts (one king
+// of each colour), so that every redundant form (counts, material, signature,
+// keys) matches the men on the board.
 static void RebuildBoard(const i32 type[64], const i32 colour[64]) {
-  const i32 kings[2] = {thread_board.KingSq[WHITE], thread_board.KingSq[BLACK]};
   ClearBoard();
   for (i32 sq = 0; sq < 64; sq++)
     if (type[sq] != PIECE_NONE && type[sq] != KING) AddPiece(sq, colour[sq], type[sq]);
-  // Kings last, the one placed last of a colour deciding its KingSq.
-  for (i32 c = WHITE; c <= BLACK; c++) {
-    thread_board.KingSq[c] = kings[c];
+  // Kings last, white first.
+  for (i32 c = WHITE; c <= BLACK; c++)
     for (i32 sq = 0; sq < 64; sq++)
-      if (type[sq] == KING && colour[sq] == c && sq != kings[c]) AddPiece(sq, c, KING);
-    if (type[kings[c]] == KING && colour[kings[c]] == c) AddPiece(kings[c], c, KING);
-  }
+      if (type[sq] == KING && colour[sq] == c) AddPiece(sq, c, KING);
 }
 
 static i32 PieceTypeOfLetter(char c) {
@@ -106,7 +103,6 @@ static i32 PieceTypeOfLetter(char c) {
 }
 
 void EditBoard() {
-  const i32 kingsBefore[2] = {thread_board.KingSq[WHITE], thread_board.KingSq[BLACK]};
   i32 type[64], colour[64];
   for (i32 sq = 0; sq < 64; sq++) {
     type[sq] = i32(thread_board.PieceOn[sq]);
@@ -136,7 +132,6 @@ void EditBoard() {
       const i32 sq = (file - 'a') + 8 * (rankChar - '1');
       type[sq] = PieceTypeOfLetter(c);
       colour[sq] = side;
-      if (type[sq] == KING) thread_board.KingSq[side] = sq;
     } else {
       std::printf("Error\n");
       std::fflush(stdout);
@@ -145,8 +140,6 @@ void EditBoard() {
   // A placement the engine cannot play from is refused; the position stays.
   const char* refusal = PlacementRefusal(type, colour, thread_board.SideToMove);
   if (refusal != nullptr) {
-    thread_board.KingSq[WHITE] = kingsBefore[WHITE];
-    thread_board.KingSq[BLACK] = kingsBefore[BLACK];
     ReportPositionRefusal(refusal);
     return;
   }

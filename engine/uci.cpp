@@ -345,14 +345,14 @@ void UciGo(i32 tokenCount) {
       if (mine) my_increment = i32(CappedNumber(value, 0, MAX_COMMAND_MILLISECONDS) / MS_PER_CS);
       i++;
     } else if (MatchToken("movestogo", t)) {
-      moves_to_go = i32(CappedNumber(value, 0, MAX_MOVES_TO_GO));
+      moves_to_go = TokenInt(value, 0, MAX_MOVES_TO_GO);
       i++;
     } else if (MatchToken("depth", t)) {
-      max_depth = i32(CappedNumber(value, 0, MAX_DEPTH_ARGUMENT));
+      max_depth = TokenInt(value, 0, MAX_DEPTH_ARGUMENT);
       depthGiven = true;
       i++;
     } else if (MatchToken("nodes", t)) {
-      node_limit = i32(CappedNumber(value, 0, MAX_NODE_LIMIT));
+      node_limit = TokenInt(value, 0, MAX_NODE_LIMIT);
       i++;
     } else if (MatchToken("movetime", t)) {
       // Below one centisecond: the least time there is, not "no limit".
@@ -360,7 +360,7 @@ void UciGo(i32 tokenCount) {
       if (move_time < 1) move_time = 1;
       i++;
     } else if (MatchToken("mate", t)) {
-      mate_in = i32(CappedNumber(value, 0, MAX_MATE_MOVES));
+      mate_in = TokenInt(value, 0, MAX_MATE_MOVES);
       i++;
     } else if (MatchToken("infinite", t)) {
       time_left = INFINITE_TIME_LEFT;

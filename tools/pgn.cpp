@@ -57,19 +57,6 @@ static i32 SkipTagName(FILE* f) {
   return 1;
 }
 
-// Blanks inside a tag: 4 when a "]" was read, 0 before a non-blank, 1 end of file.
-static i32 SkipBlanksInTag(FILE* f) {
-  for (;;) {
-    const i32 c = std::fgetc(f);
-    if (c == EOF) return 1;
-    if (c == ']') return 4;
-    if (!IsPgnBlank(c)) {
-      std::ungetc(c, f);
-      return 0;
-    }
-  }
-}
-
 // Blanks: 0 before a non-blank (not consumed), 1 end of file.
 static i32 SkipBlanks(FILE* f) {
   for (;;) {
@@ -80,6 +67,14 @@ static i32 SkipBlanks(FILE* f) {
       return 0;
     }
   }
+}
+
+// Blanks inside a tag: 4 when a "]" was read, 0 before a non-blank, 1 end of file.
+static i32 SkipBlanksInTag(FILE* f) {
+  if (SkipBlanks(f) != 0) return 1;
+  if (PeekChar(f) != ']') return 0;
+  std::fgetc(f);
+  return 4;
 }
 
 // A comment or variation whose opening character is next; nested ones are
@@ -95,8 +90,6 @@ static i32 SkipNested(FILE* f, i32 open, i32 close) {
 
 static i32 SkipPgnComment(FILE* f) { return SkipNested(f, '{', '}'); }
 static i32 SkipPgnVariation(FILE* f) { return SkipNested(f, '(', ')'); }
-
-void DropFirstChar() { std::memmove(san_token, san_token + 1, std::strlen(san_token)); }
 
 static void InterpretTag(const char* name, const char* value) {
   if (strncasecmp(name, "Result", 6) == 0) {
@@ -133,7 +126,9 @@ static i32 AfterTag(FILE* f) {
   return PeekChar(f) == '[' ? 2 : 3;
 }
 
-i32 ReadPgnTag(FILE* f) {
+// A tag (its "[" next or already read): 1 end of file, 2 another tag follows,
+// 3 the moves follow.
+static i32 ReadPgnTag(FILE* f) {
   if (PeekChar(f) == '[') std::fgetc(f);
   char name[PGN_TAG_NAME_MAX + 1];
   i32 n = 0;
@@ -173,7 +168,9 @@ i32 ReadPgnTag(FILE* f) {
   return AfterTag(f);
 }
 
-i32 SkipToPgnMove(FILE* f) {
+// Passes over move numbers, glyphs, results and blanks: 0 a token starts next,
+// 1 end of file.
+static i32 SkipToPgnMove(FILE* f) {
   i32 prev = '$';
   for (;;) {
     const i32 c = std::fgetc(f);
@@ -194,7 +191,8 @@ i32 SkipToPgnMove(FILE* f) {
 
 static bool IsSanChar(i32 c) { return c != 0 && c != EOF && std::strchr("abcdefgh012345678KQNBR=-O:x", c) != nullptr; }
 
-i32 ReadSanToken(FILE* f) {
+// A move token into san_token: 0 san_token filled, 1 end of file.
+static i32 ReadSanToken(FILE* f) {
   i32 n = 0;
   for (;;) {
     const i32 c = std::fgetc(f);

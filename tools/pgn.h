@@ -42,16 +42,9 @@ extern i32 pgn_tuning_pass;
 // when it could not be opened ("Error opening file %s..." is printed).
 i32 EvaluatePgnFile(const char* path);
 
-// The scanning steps of the reader, each on the stream (see pgn.cpp).
-i32 ReadPgnTag(FILE* f);     // 1 end of file, 2 another tag follows, 3 the moves follow
-i32 SkipToPgnMove(FILE* f);  // 0 a token starts next, 1 end of file
-i32 ReadSanToken(FILE* f);   // 0 san_token filled, 1 end of file
-
 // Resolves san_token in the position on the board, may append a statistics
 // row (or count a hit), and plays the move.
 void PgnPlayMove();
-// Removes the first character of san_token.
-void DropFirstChar();
 
 // The legal move that the SAN token means in the position on the board, or 0
 // when none does; *ambiguous is set when several do (the last is returned).

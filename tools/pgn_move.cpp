@@ -2,7 +2,6 @@
 // moves, and the evaluation statistics of the positions after a capture.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/file_open.h"
 #include "board/bitboards.h"
@@ -38,16 +37,18 @@ i32 PieceOfLetter(char c) {
 bool IsFileChar(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
 
-// Takes san_token apart, consuming it from the front.
-SanTarget ParseSanToken() {
+// Takes a token apart; at most SAN_TOKEN_MAX + 1 of its characters are read.
+SanTarget ParseSanToken(const char* token) {
   SanTarget t{false, PIECE_NONE, PIECE_NONE, -1, -1, -1, -1};
-  char* w = san_token;
-  for (const char* r = san_token; *r != 0; r++) {
-    if (*r == ':' || *r == 'x') t.capture = true;
-    if (*r != ':' && *r != 'x' && *r != '=') *w++ = *r;
+  // The token without its capture and promotion marks.
+  char s[SAN_TOKEN_MAX + 2];
+  char* w = s;
+  for (i32 i = 0; i < SAN_TOKEN_MAX + 1 && token[i] != 0; i++) {
+    const char c = token[i];
+    if (c == ':' || c == 'x') t.capture = true;
+    if (c != ':' && c != 'x' && c != '=') *w++ = c;
   }
   *w = 0;
-  const char* s = san_token;
   if ((s[0] == 'O' || s[0] == '0') && s[1] == '-' && (s[2] == 'O' || s[2] == '0')) {
     const i32 rank = thread_board.SideToMove == WHITE ? 0 : 7;
     t.fromFile = 4;
@@ -55,22 +56,23 @@ SanTarget ParseSanToken() {
     t.fromRank = t.toRank = rank;
     return t;
   }
-  t.piece = PieceOfLetter(san_token[0]);
+  const char* p = s;
+  t.piece = PieceOfLetter(*p);
   if (t.piece != PIECE_NONE)
-    DropFirstChar();
+    p++;
   else
     t.piece = PAWN;
   i32 f1 = -1, r1 = -1, f2 = -1, r2 = -1;
-  if (IsFileChar(san_token[0])) f1 = san_token[0] - 'a', DropFirstChar();
-  if (IsRankChar(san_token[0])) r1 = san_token[0] - '1', DropFirstChar();
-  if (IsFileChar(san_token[0])) f2 = san_token[0] - 'a', DropFirstChar();
-  if (IsRankChar(san_token[0])) r2 = san_token[0] - '1', DropFirstChar();
+  if (IsFileChar(*p)) f1 = *p++ - 'a';
+  if (IsRankChar(*p)) r1 = *p++ - '1';
+  if (IsFileChar(*p)) f2 = *p++ - 'a';
+  if (IsRankChar(*p)) r2 = *p++ - '1';
   if (f2 >= 0 || r2 >= 0) {
     t.fromFile = f1, t.fromRank = r1, t.toFile = f2, t.toRank = r2;
   } else {
     t.toFile = f1, t.toRank = r1;
   }
-  t.promotion = PieceOfLetter(san_token[0]);
+  t.promotion = PieceOfLetter(*p);
   return t;
 }
 
@@ -172,13 +174,11 @@ void RecordPosition(u32 next) {
 }  // namespace
 
 void PgnPlayMove() {
-  char asRead[SAN_TOKEN_MAX + 2];
-  std::memcpy(asRead, san_token, sizeof asRead);
-  const SanTarget t = ParseSanToken();
+  const SanTarget t = ParseSanToken(san_token);
   if (pgn_error) return;
   u32 m = 0;
-  if (ListMatches(t, &m, asRead) == 0) {
-    std::printf("\nCan't recognize: %s...\n", asRead);
+  if (ListMatches(t, &m, san_token) == 0) {
+    std::printf("\nCan't recognize: %s...\n", san_token);
     std::fflush(stdout);
     pgn_error = 1;
     return;
@@ -194,8 +194,7 @@ void PgnPlayMove() {
 }
 
 u32 ResolveSanMove(const char* token, i32* ambiguous) {
-  std::snprintf(san_token, sizeof san_token, "%s", token);
-  const SanTarget t = ParseSanToken();
+  const SanTarget t = ParseSanToken(token);
   u32 m = 0;
   *ambiguous = ListMatches(t, &m, nullptr) > 1;
   return m;

@@ -44,9 +44,7 @@ static void HonourQuit() {
   for (const char* line = input_buffer; *line != 0;) {
     const char* lf = std::strchr(line, '\n');
     if (lf == nullptr) break;
-    const char* p = line;
-    while (*p == ' ') p++;
-    if (*p == 'q' || *p == 'Q') FreeAllAndExit(0);
+    if (MatchToken("q", line)) FreeAllAndExit(0);
     line = lf + 1;
   }
 }
