@@ -75,10 +75,10 @@ static std::vector<std::string> KrkPositions() {
           packed += char('0' + n);
           i--;
         }
-        // Black to move only where the rook does not give check.
-        const bool check = (r & 7) == (bk & 7) || (r >> 3) == (bk >> 3);
-        fens.push_back(packed + " w - - 0 1");
-        if (!check) fens.push_back(packed + " b - - 0 1");
+        // Either side to move, where the position is legal (white to move
+        // with the black king in check is not).
+        for (const char* side : {" w - - 0 1", " b - - 0 1"})
+          if (FenRefusal((packed + side).c_str()) == nullptr) fens.push_back(packed + side);
       }
   return fens;
 }
