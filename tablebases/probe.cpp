@@ -51,13 +51,9 @@ i32 ReadTableEntry(i32 id, i32 side, u64 index) {
 }
 
 u32 TablebaseEpSquare() {
-  if (game_ply <= 0) return NO_EP_SQUARE;
+  if (EnPassantFile() < 0) return NO_EP_SQUARE;
   const Move last = game_history[game_ply - 1].Move;
-  const i32 from = MoveFrom(last), to = MoveTo(last);
-  if (MovePiece(last) != PAWN || (from > to ? from - to : to - from) != 16) return NO_EP_SQUARE;
-  const u64 pawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
-  const bool beside = (FileOf(to) != 0 && (pawns & SquareBit(to - 1))) || (FileOf(to) != 7 && (pawns & SquareBit(to + 1)));
-  return beside ? u32((from + to) / 2) : NO_EP_SQUARE;
+  return u32((MoveFrom(last) + MoveTo(last)) / 2);
 }
 
 static constexpr i32 PROBE_KINDS[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
