@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/file_io.h"
 #include "base/settings.h"
 #include "board/board.h"
 #include "book/book_keys.h"
-#include "book/file_io.h"
 
 FILE* book_file;
 i32 book_loaded;

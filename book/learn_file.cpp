@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/settings.h"
-#include "book/file_io.h"
 
 FILE* learn_file;
 i64 learn_file_length;

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "base/file_io.h"
 #include "base/settings.h"
 #include "tablebases/compressed_file.h"
 #include "tablebases/decoder.h"
 #include "tablebases/file_search.h"
 #include "tablebases/registry.h"
 #include "tablebases/tablebases.h"
-#include "tablebases/tb_file.h"
 
 u8* tb_cache_buffer = nullptr;
 u32 tb_cache_entries = 0;
@@ -174,11 +174,11 @@ static bool FillBlock(CacheEntry* entry, i32 part, i32 local) {
   if (file == nullptr) {
     const char* name = record->FileName[side][part];
     if (name == nullptr) return false;
-    file = TbOpenFile(name);
+    file = OpenBinaryFile(name, "rb");
     if (file == nullptr) {
       // Perhaps too many files are open.
       CloseTablebaseFiles();
-      file = TbOpenFile(name);
+      file = OpenBinaryFile(name, "rb");
       if (file == nullptr) return false;
     }
   }
@@ -194,7 +194,7 @@ static bool FillBlock(CacheEntry* entry, i32 part, i32 local) {
   const u64 start = u64(local) * TB_BLOCK_BYTES;
   if (start >= bytes) return false;
   const u64 want = bytes - start < u64(TB_BLOCK_BYTES) ? bytes - start : u64(TB_BLOCK_BYTES);
-  if (!TbSeek(file, start)) return false;
+  if (!SeekTo(file, i64(start))) return false;
   return std::fread(entry->Data, 1, size_t(want), file) == size_t(want);
 }
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "tablebases/tablebases.h"
-#include "tablebases/tb_file.h"
 
 DecodeContext* tb_decode_context = nullptr;
 
@@ -221,7 +221,7 @@ DecodeError ReadCompressedBlock(DecodeContext* ctx, const CompressedFileInfo* in
   const u64 packed = info->BlockOffset[block + 1] - info->BlockOffset[block];
   if (packed == 0 || packed > u64(TB_INPUT_BUFFER_SIZE) || ctx->Length > TB_INPUT_BUFFER_SIZE) return 0x35606;
   ctx->PackedLength = i32(packed);
-  if (!TbSeek(file, info->BlockOffset[block])) return 0x35902;
+  if (!SeekTo(file, i64(info->BlockOffset[block]))) return 0x35902;
   if (std::fread(ctx->Input, 1, size_t(packed), file) != size_t(packed)) return 0x35B02;
   if (ComputeCrc32(ctx->Input, packed) != info->BlockCrc[2 * block + 1]) return 0x35D06;
   ctx->MatchLeft = 0;
