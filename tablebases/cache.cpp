@@ -198,8 +198,7 @@ static bool FillBlock(CacheEntry* entry, i32 part, i32 local) {
   return std::fread(entry->Data, 1, size_t(want), file) == size_t(want);
 }
 
-i32 ReadCachedTableByte(i32 id, i32 side, i32 block, i32 offset) {
-  if (tb_cache_entries == 0 || tb_registry[id].Buckets[side] == nullptr) return TB_NO_VALUE;
+const u8* CachedTableBlock(i32 id, i32 side, i32 block) {
   for (CacheEntry* entry = ChainHead(id, side, block); entry != nullptr; entry = entry->ChainNext) {
     if (entry->Block != block) continue;
     if (entry != tb_cache_mru) {
@@ -210,7 +209,7 @@ i32 ReadCachedTableByte(i32 id, i32 side, i32 block, i32 offset) {
       UnlinkChain(entry);
       PushChain(entry);
     }
-    return i8(entry->Data[offset]);
+    return entry->Data;
   }
 
   CacheEntry* entry = tb_cache_free;
@@ -234,9 +233,9 @@ i32 ReadCachedTableByte(i32 id, i32 side, i32 block, i32 offset) {
     }
     entry->Older = tb_cache_free;
     tb_cache_free = entry;
-    return TB_NO_VALUE;
+    return nullptr;
   }
   PushMru(entry);
   PushChain(entry);
-  return i8(entry->Data[offset]);
+  return entry->Data;
 }
