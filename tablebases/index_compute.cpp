@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::array<u32, 64> kIdentity = tb_detail::BySquare<u32>([](i32 sq) { return sq; });
 
-inline u64 Choose2(u64 n) { return n * (n - 1) / 2; }
-inline u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
-
 inline u32 Below(u64 occupied, u32 sq) { return u32(std::popcount(occupied & ((u64(1) << sq) - 1))); }
 
 inline void Sort2(u32& a, u32& b) {

@@ -76,9 +76,6 @@ u64 Available(const u8* count, EnumRankTable rank, i32 k1, i32 k2) {
   return count[k2] - (rank[k2][k1] != ENUM_NOT_ALLOWED ? 1 : 0);
 }
 
-u64 Choose2(u64 n) { return n * (n - 1) / 2; }
-u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
-
 // The shared walk of the offset builders: block sizes in ascending pair order.
 template <class BlockSize>
 void BuildOffsets(u32* out, const tb_detail::KingPairTable& kingPairs, u32* totalOut,
