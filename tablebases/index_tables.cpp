@@ -1,7 +1,8 @@
 #include "tablebases/index_tables.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "tablebases/tb_alloc.h"
 
 EnumRankTable enum_rank[ENUM_CLASSES];
 u8 enum_count[ENUM_CLASSES][64];
@@ -24,17 +25,7 @@ namespace {
 bool tables_built = false;
 bool free_registered = false;
 
-void* AllocateOrExit(size_t bytes) {
-  void* p = std::malloc(bytes);
-  if (p == nullptr) {
-    std::printf("*** Cannot allocate %d bytes of memory\n", int(bytes));
-    std::fflush(stdout);
-    std::exit(1);
-  }
-  return p;
-}
-
-u32* AllocateOffsets(u32 pairs) { return static_cast<u32*>(AllocateOrExit(pairs * sizeof(u32))); }
+u32* AllocateOffsets(u32 pairs) { return static_cast<u32*>(AllocateTableMemory(pairs * sizeof(u32))); }
 
 // Whether a man of the class on sq is allowed with the other king on king.
 bool SquareAllowed(i32 cls, i32 king, i32 sq) {
@@ -58,7 +49,7 @@ bool SquareAllowed(i32 cls, i32 king, i32 sq) {
 }
 
 void BuildRankTable(i32 cls) {
-  enum_rank[cls] = static_cast<EnumRankTable>(AllocateOrExit(64 * 64));
+  enum_rank[cls] = static_cast<EnumRankTable>(AllocateTableMemory(64 * 64));
   const bool pawn = cls == CLASS_p || cls == CLASS_P;
   for (i32 king = 0; king < 64; ++king) {
     u8 next = 0;
