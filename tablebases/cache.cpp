@@ -84,10 +84,14 @@ void SetTablebaseCache(void* buffer, u32 bytes) {
   ResetTablebaseCache();
 }
 
-void AllocateTablebaseCache() {
+void FreeTablebaseCache() {
   SetTablebaseCache(nullptr, 0);
   std::free(tb_cache_buffer);
   tb_cache_buffer = nullptr;
+}
+
+void AllocateTablebaseCache() {
+  FreeTablebaseCache();
   // The size is a signed 32-bit byte count: 2 GiB or more cannot be had.
   const i32 bytes = i32(egtb_cache_bytes);
   if (bytes >= 0) tb_cache_buffer = static_cast<u8*>(std::malloc(size_t(bytes) + 1));
@@ -103,17 +107,8 @@ void AllocateTablebaseCache() {
 }
 
 void SetTablebaseCacheSizeMb(i32 megabytes) {
-  SetTablebaseCache(nullptr, 0);
-  std::free(tb_cache_buffer);
-  tb_cache_buffer = nullptr;
   egtb_cache_bytes = u32(megabytes) * 1048576u;
   AllocateTablebaseCache();
-}
-
-void FreeTablebaseCache() {
-  SetTablebaseCache(nullptr, 0);
-  std::free(tb_cache_buffer);
-  tb_cache_buffer = nullptr;
 }
 
 bool IsTableAvailable(i32 id, i32 side) {
