@@ -10,7 +10,6 @@
 FILE* book_file;
 i32 book_loaded;
 i32 book_version0;
-u32 book_position_count;
 i64 book_record_end;
 i64 book_file_length;
 i32 book_learned;
@@ -73,7 +72,6 @@ void OpenBook(const char* path) {
     use_book_learning = 0;
     use_book_weights = 0;
   }
-  book_position_count = count;
   std::printf("%d nodes in openings book\n", i32(count));
   std::fflush(stdout);
   book_record_end = i64(count) + BOOK_FIRST_RECORD;

@@ -20,7 +20,6 @@ enum : i32 { BOOK_RESULT_LOSS = 0, BOOK_RESULT_WIN = 1, BOOK_RESULT_DRAW = 2 };
 extern FILE* book_file;          // the open book, null when none
 extern i32 book_loaded;          // a book is open and passed its checks
 extern i32 book_version0;        // the open book is of version 0
-extern u32 book_position_count;  // position records in the book
 extern i64 book_record_end;      // position count + 3, in 12-byte units
 extern i64 book_file_length;     // bytes, taken when the book was opened
 extern i32 book_learned;         // the current game has been learned into the book
