@@ -53,19 +53,12 @@ i32 ReadBookMoveList(BookMoveList* list);
 
 // ---- Move choice and listing ----------------------------------------------
 
-// Entries of the last move list read by ChooseBookMove, in file order.
-extern u32 book_entry_from[256];
-extern u32 book_entry_to[256];
-extern u32 book_entry_stats[256];  // Wins + 256 * Losses (version 1), Value (version 0)
-extern i32 book_entry_count;
-
 // The book move for the side to move, 0 when there is none. Only legal moves
 // are chosen; the promotion field stays empty.
 Move ChooseBookMove();
 Move ChooseBookMoveV0();
 // The console listing of the book moves of the position ("bkm").
 void ListBookMoves();
-void ListBookMovesV0();
 
 // ---- Learning from game results --------------------------------------------
 
