@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "board/board.h"
 #include "book/book_keys.h"
+#include "book/print_line.h"
 
 FILE* book_file;
 i32 book_loaded;
@@ -16,11 +17,6 @@ i32 book_learned;
 
 // First record index: the header fills the first three 12-byte units.
 static constexpr i64 BOOK_FIRST_RECORD = 3;
-
-static void PrintLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
-}
 
 static void RefuseBook(const char* message) {
   if (message != nullptr) PrintLine(message);
