@@ -188,7 +188,6 @@ DecodeError ResetDecodeContext(DecodeContext* ctx, u8* output) {
   if (ctx == nullptr) return 0x32807;
   ctx->Output = output;
   ctx->Input = ctx->InputBuffer;
-  ctx->Data = nullptr;
   ctx->Block = -1;
   ctx->Magic = DECODE_CONTEXT_MAGIC;
   ctx->Broken = 0;
@@ -232,7 +231,6 @@ DecodeError ReadCompressedBlock(DecodeContext* ctx, const CompressedFileInfo* in
   } else {
     ctx->OutPos = ctx->Output;
   }
-  ctx->Data = ctx->Output;
   return 0;
 }
 
@@ -308,6 +306,5 @@ DecodeError DecodeCompressedBlock(DecodeContext* ctx, const CompressedFileInfo* 
   if (ctx->Broken || (!stored && BitsConsumed(&ctx->Reader) > u64(ctx->PackedLength) * 8)) return 0x37A06;
   if (length == ctx->Length && ComputeCrc32(ctx->Output, u64(length)) != info->BlockCrc[2 * ctx->Block])
     return 0x37B06;
-  ctx->Data = ctx->Output;
   return 0;
 }
