@@ -19,10 +19,6 @@ static CacheEntry* tb_cache_free = nullptr;
 static CacheEntry* tb_cache_mru = nullptr;
 static CacheEntry* tb_cache_lru = nullptr;
 
-static constexpr u64 TB_PART_BYTES = u64(1) << 31;
-
-static i32 EntryBytes(const TablebaseRecord* record) { return (record->Flags & TB_WIDE) ? 2 : 1; }
-
 i32 TablebasePartCount(i32 id, i32 side) {
   const TablebaseRecord* record = &tb_registry[id];
   if (!(record->Flags & TB_SPLIT)) return 1;

@@ -17,8 +17,6 @@
 i32 tb_compressed_files = 0;
 i32 tb_found_pieces = 0;
 
-static i32 EntryBytes(const TablebaseRecord* record) { return (record->Flags & TB_WIDE) ? 2 : 1; }
-
 void CheckTablebaseSize(i32 id, i32 side, i32 part, u64 bytes, const char* name) {
   const TablebaseRecord* record = &tb_registry[id];
   const u64 expected = record->Size[side];
@@ -28,7 +26,7 @@ void CheckTablebaseSize(i32 id, i32 side, i32 part, u64 bytes, const char* name)
   if (bytes == wanted * entryBytes) return;
   u64 full = expected, last = expected;
   if (record->Flags & TB_SPLIT) {
-    full = (u64(1) << 31) / entryBytes;
+    full = TB_PART_BYTES / entryBytes;
     last = expected % full;
   }
   std::printf("*** %s corrupted %llu %llu %llu\n", name, (unsigned long long)full, (unsigned long long)last,
