@@ -89,17 +89,7 @@ void InitZobristKeys() {
 
 u64 ComputePositionKey() {
   u64 k = thread_board.HashKey;
-  if (game_ply > 0) {
-    const u32 m = game_history[game_ply - 1].Move;
-    const i32 from = MoveFrom(m), to = MoveTo(m);
-    if (MovePiece(m) == PAWN && ((from ^ to) & 8) == 0) {
-      const i32 f = FileOf(to);
-      const u64 ownPawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
-      u64 beside = 0;
-      if (f > 0) beside |= SquareBit(to - 1);
-      if (f < 7) beside |= SquareBit(to + 1);
-      if (ownPawns & beside) k ^= zobrist_ep[f];
-    }
-  }
+  const i32 epFile = EnPassantFile();
+  if (epFile >= 0) k ^= zobrist_ep[epFile];
   return k ^ zobrist_castle[thread_board.CastlingFlags];
 }

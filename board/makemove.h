@@ -25,6 +25,19 @@ inline constexpr i32 GAME_PLY_LIMIT = GAME_HISTORY_SIZE - GAME_HISTORY_SEARCH_RE
 extern GameHistoryEntry game_history[GAME_HISTORY_SIZE];
 extern i32 game_ply;
 
+// File of the en-passant square when the last move was a double step that a
+// pawn of the side to move stands beside; -1 otherwise.
+inline i32 EnPassantFile() {
+  if (game_ply <= 0) return -1;
+  const u32 m = game_history[game_ply - 1].Move;
+  const i32 from = MoveFrom(m), to = MoveTo(m);
+  if (MovePiece(m) != PAWN || ((from ^ to) & 8) != 0) return -1;
+  const u64 ownPawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
+  const i32 f = FileOf(to);
+  if ((f > 0 && (ownPawns & SquareBit(to - 1))) || (f < 7 && (ownPawns & SquareBit(to + 1)))) return f;
+  return -1;
+}
+
 // Stores in h the state of the board that taking back a move (or a null move)
 // restores; h.Move is left to the caller.
 inline void SaveUndoState(GameHistoryEntry& h, const ThreadBoard& b) {

@@ -81,19 +81,6 @@ void AppendPositionText(const char* s) {
   position_text_length += i32(n);
 }
 
-// File of the en-passant square when the last move was a double step that a
-// pawn of the side to move stands beside; -1 otherwise.
-static i32 EnPassantFile() {
-  if (game_ply <= 0) return -1;
-  const u32 m = game_history[game_ply - 1].Move;
-  const i32 from = MoveFrom(m), to = MoveTo(m);
-  if (MovePiece(m) != PAWN || ((from ^ to) & 8) != 0) return -1;
-  const u64 ownPawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
-  const i32 f = FileOf(to);
-  if ((f > 0 && (ownPawns & SquareBit(to - 1))) || (f < 7 && (ownPawns & SquareBit(to + 1)))) return f;
-  return -1;
-}
-
 void WritePositionText(u32 move) {
   const ThreadBoard& b = thread_board;
   char piece[2] = {0, 0};

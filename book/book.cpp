@@ -2,26 +2,21 @@
 
 #include <cstring>
 
+#include "base/file_io.h"
 #include "base/settings.h"
 #include "board/board.h"
 #include "book/book_keys.h"
-#include "book/file_io.h"
+#include "book/print_line.h"
 
 FILE* book_file;
 i32 book_loaded;
 i32 book_version0;
-u32 book_position_count;
 i64 book_record_end;
 i64 book_file_length;
 i32 book_learned;
 
 // First record index: the header fills the first three 12-byte units.
 static constexpr i64 BOOK_FIRST_RECORD = 3;
-
-static void PrintLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
-}
 
 static void RefuseBook(const char* message) {
   if (message != nullptr) PrintLine(message);
@@ -73,7 +68,6 @@ void OpenBook(const char* path) {
     use_book_learning = 0;
     use_book_weights = 0;
   }
-  book_position_count = count;
   std::printf("%d nodes in openings book\n", i32(count));
   std::fflush(stdout);
   book_record_end = i64(count) + BOOK_FIRST_RECORD;

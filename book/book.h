@@ -20,7 +20,6 @@ enum : i32 { BOOK_RESULT_LOSS = 0, BOOK_RESULT_WIN = 1, BOOK_RESULT_DRAW = 2 };
 extern FILE* book_file;          // the open book, null when none
 extern i32 book_loaded;          // a book is open and passed its checks
 extern i32 book_version0;        // the open book is of version 0
-extern u32 book_position_count;  // position records in the book
 extern i64 book_record_end;      // position count + 3, in 12-byte units
 extern i64 book_file_length;     // bytes, taken when the book was opened
 extern i32 book_learned;         // the current game has been learned into the book
@@ -54,19 +53,12 @@ i32 ReadBookMoveList(BookMoveList* list);
 
 // ---- Move choice and listing ----------------------------------------------
 
-// Entries of the last move list read by ChooseBookMove, in file order.
-extern u32 book_entry_from[256];
-extern u32 book_entry_to[256];
-extern u32 book_entry_stats[256];  // Wins + 256 * Losses (version 1), Value (version 0)
-extern i32 book_entry_count;
-
 // The book move for the side to move, 0 when there is none. Only legal moves
 // are chosen; the promotion field stays empty.
 Move ChooseBookMove();
 Move ChooseBookMoveV0();
 // The console listing of the book moves of the position ("bkm").
 void ListBookMoves();
-void ListBookMovesV0();
 
 // ---- Learning from game results --------------------------------------------
 

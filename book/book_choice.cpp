@@ -7,10 +7,11 @@
 #include "board/movelist.h"
 #include "book/book.h"
 
-u32 book_entry_from[256];
-u32 book_entry_to[256];
-u32 book_entry_stats[256];
-i32 book_entry_count;
+// Entries of the last move list read by ChooseBookMove, in file order.
+static u32 book_entry_from[256];
+static u32 book_entry_to[256];
+static u32 book_entry_stats[256];  // Wins + 256 * Losses (version 1), Value (version 0)
+static i32 book_entry_count;
 
 // Score of a version-1 entry in tenths of a per cent; 500 without games.
 static i32 EntryScore(u32 stats) {
@@ -130,6 +131,17 @@ static void PrintEntrySquares(const unsigned char* e) {
   std::printf("%c%c%c%c ", 'a' + (e[0] & 7), '1' + (e[0] >> 3), 'a' + (e[1] & 7), '1' + (e[1] >> 3));
 }
 
+static void ListBookMovesV0() {
+  BookMoveList list;
+  if (!ListHeader(&list)) return;
+  for (i32 i = 0; i < list.Count; i++) {
+    const unsigned char* e = list.Bytes + i * 3;
+    PrintEntrySquares(e);
+    std::printf("%d\n", e[2]);
+    std::fflush(stdout);
+  }
+}
+
 void ListBookMoves() {
   if (book_version0) return ListBookMovesV0();
   BookMoveList list;
@@ -145,17 +157,6 @@ void ListBookMoves() {
       std::printf("-\n");
     else
       std::printf("%d%% (not less than %d game(s))\n", i32(wins * 100 / (wins + losses)), i32((wins + losses) / 2));
-    std::fflush(stdout);
-  }
-}
-
-void ListBookMovesV0() {
-  BookMoveList list;
-  if (!ListHeader(&list)) return;
-  for (i32 i = 0; i < list.Count; i++) {
-    const unsigned char* e = list.Bytes + i * 3;
-    PrintEntrySquares(e);
-    std::printf("%d\n", e[2]);
     std::fflush(stdout);
   }
 }

@@ -1,9 +1,9 @@
 // Learning game results into the book's win and loss counts, in place.
 #include <cstdio>
 
+#include "base/file_io.h"
 #include "board/makemove.h"
 #include "book/book.h"
-#include "book/file_io.h"
 
 static constexpr u32 BOOK_COUNT_MAX = 254;
 

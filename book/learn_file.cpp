@@ -3,18 +3,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/settings.h"
-#include "book/file_io.h"
+#include "book/print_line.h"
 
 FILE* learn_file;
 i64 learn_file_length;
 
 static i32 learn_full_reported;
-
-static void PrintLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
-}
 
 // Turns position learning off when the file cannot serve it.
 static i32 RefuseLearningFile(const char* path, const char* message) {

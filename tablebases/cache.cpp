@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "base/file_io.h"
 #include "base/settings.h"
 #include "tablebases/compressed_file.h"
 #include "tablebases/decoder.h"
 #include "tablebases/file_search.h"
 #include "tablebases/registry.h"
 #include "tablebases/tablebases.h"
-#include "tablebases/tb_file.h"
 
 u8* tb_cache_buffer = nullptr;
 u32 tb_cache_entries = 0;
@@ -18,10 +18,6 @@ static u8* tb_cache_base = nullptr;
 static CacheEntry* tb_cache_free = nullptr;
 static CacheEntry* tb_cache_mru = nullptr;
 static CacheEntry* tb_cache_lru = nullptr;
-
-static constexpr u64 TB_PART_BYTES = u64(1) << 31;
-
-static i32 EntryBytes(const TablebaseRecord* record) { return (record->Flags & TB_WIDE) ? 2 : 1; }
 
 i32 TablebasePartCount(i32 id, i32 side) {
   const TablebaseRecord* record = &tb_registry[id];
@@ -84,10 +80,14 @@ void SetTablebaseCache(void* buffer, u32 bytes) {
   ResetTablebaseCache();
 }
 
-void AllocateTablebaseCache() {
+void FreeTablebaseCache() {
   SetTablebaseCache(nullptr, 0);
   std::free(tb_cache_buffer);
   tb_cache_buffer = nullptr;
+}
+
+void AllocateTablebaseCache() {
+  FreeTablebaseCache();
   // The size is a signed 32-bit byte count: 2 GiB or more cannot be had.
   const i32 bytes = i32(egtb_cache_bytes);
   if (bytes >= 0) tb_cache_buffer = static_cast<u8*>(std::malloc(size_t(bytes) + 1));
@@ -103,17 +103,8 @@ void AllocateTablebaseCache() {
 }
 
 void SetTablebaseCacheSizeMb(i32 megabytes) {
-  SetTablebaseCache(nullptr, 0);
-  std::free(tb_cache_buffer);
-  tb_cache_buffer = nullptr;
   egtb_cache_bytes = u32(megabytes) * 1048576u;
   AllocateTablebaseCache();
-}
-
-void FreeTablebaseCache() {
-  SetTablebaseCache(nullptr, 0);
-  std::free(tb_cache_buffer);
-  tb_cache_buffer = nullptr;
 }
 
 bool IsTableAvailable(i32 id, i32 side) {
@@ -174,11 +165,11 @@ static bool FillBlock(CacheEntry* entry, i32 part, i32 local) {
   if (file == nullptr) {
     const char* name = record->FileName[side][part];
     if (name == nullptr) return false;
-    file = TbOpenFile(name);
+    file = OpenBinaryFile(name, "rb");
     if (file == nullptr) {
       // Perhaps too many files are open.
       CloseTablebaseFiles();
-      file = TbOpenFile(name);
+      file = OpenBinaryFile(name, "rb");
       if (file == nullptr) return false;
     }
   }
@@ -194,12 +185,11 @@ static bool FillBlock(CacheEntry* entry, i32 part, i32 local) {
   const u64 start = u64(local) * TB_BLOCK_BYTES;
   if (start >= bytes) return false;
   const u64 want = bytes - start < u64(TB_BLOCK_BYTES) ? bytes - start : u64(TB_BLOCK_BYTES);
-  if (!TbSeek(file, start)) return false;
+  if (!SeekTo(file, i64(start))) return false;
   return std::fread(entry->Data, 1, size_t(want), file) == size_t(want);
 }
 
-i32 ReadCachedTableByte(i32 id, i32 side, i32 block, i32 offset) {
-  if (tb_cache_entries == 0 || tb_registry[id].Buckets[side] == nullptr) return TB_NO_VALUE;
+const u8* CachedTableBlock(i32 id, i32 side, i32 block) {
   for (CacheEntry* entry = ChainHead(id, side, block); entry != nullptr; entry = entry->ChainNext) {
     if (entry->Block != block) continue;
     if (entry != tb_cache_mru) {
@@ -210,7 +200,7 @@ i32 ReadCachedTableByte(i32 id, i32 side, i32 block, i32 offset) {
       UnlinkChain(entry);
       PushChain(entry);
     }
-    return i8(entry->Data[offset]);
+    return entry->Data;
   }
 
   CacheEntry* entry = tb_cache_free;
@@ -234,9 +224,9 @@ i32 ReadCachedTableByte(i32 id, i32 side, i32 block, i32 offset) {
     }
     entry->Older = tb_cache_free;
     tb_cache_free = entry;
-    return TB_NO_VALUE;
+    return nullptr;
   }
   PushMru(entry);
   PushChain(entry);
-  return i8(entry->Data[offset]);
+  return entry->Data;
 }

@@ -34,8 +34,9 @@ i32 TablebasePartCount(i32 id, i32 side);
 u64 TablebasePartEntries(i32 id, i32 side, i32 part);
 
 bool IsTableAvailable(i32 id, i32 side);
-// side is the file side. The signed byte at offset of the block, or TB_NO_VALUE when the block cannot be had.
-i32 ReadCachedTableByte(i32 id, i32 side, i32 block, i32 offset);
+// side is the file side; the caller has seen that the cache is on and that the
+// side has its chains. The bytes of the block, or null when the block cannot be had.
+const u8* CachedTableBlock(i32 id, i32 side, i32 block);
 
 // Reads of blocks from files since start-up (for tests and benchmarks).
 extern u64 tb_block_reads;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "tablebases/decoder.h"
 #include "tablebases/tablebases.h"
-#include "tablebases/tb_file.h"
 
 static u32 BigEndian32(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]); }
 
@@ -16,8 +16,9 @@ DecodeError ReadCompressedHeader(CompressedFileInfo** infoOut, std::FILE* file) 
   InitCrc32Table();
   *infoOut = nullptr;
 
-  u64 fileLength = 0;
-  if (!TbFileLength(file, &fileLength)) return 0x2A902;
+  const i64 length = BinaryFileLength(file);
+  if (length < 0 || !SeekTo(file, 0)) return 0x2A902;
+  const u64 fileLength = u64(length);
   u8 fixed[EMD_FIXED_HEADER];
   if (std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed) return 0x2A902;
   const i32 headerSize = i32(BigEndian32(fixed + 64));

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "tablebases/tablebases.h"
-#include "tablebases/tb_file.h"
 
 DecodeContext* tb_decode_context = nullptr;
 
@@ -188,7 +188,6 @@ DecodeError ResetDecodeContext(DecodeContext* ctx, u8* output) {
   if (ctx == nullptr) return 0x32807;
   ctx->Output = output;
   ctx->Input = ctx->InputBuffer;
-  ctx->Data = nullptr;
   ctx->Block = -1;
   ctx->Magic = DECODE_CONTEXT_MAGIC;
   ctx->Broken = 0;
@@ -221,7 +220,7 @@ DecodeError ReadCompressedBlock(DecodeContext* ctx, const CompressedFileInfo* in
   const u64 packed = info->BlockOffset[block + 1] - info->BlockOffset[block];
   if (packed == 0 || packed > u64(TB_INPUT_BUFFER_SIZE) || ctx->Length > TB_INPUT_BUFFER_SIZE) return 0x35606;
   ctx->PackedLength = i32(packed);
-  if (!TbSeek(file, info->BlockOffset[block])) return 0x35902;
+  if (!SeekTo(file, i64(info->BlockOffset[block]))) return 0x35902;
   if (std::fread(ctx->Input, 1, size_t(packed), file) != size_t(packed)) return 0x35B02;
   if (ComputeCrc32(ctx->Input, packed) != info->BlockCrc[2 * block + 1]) return 0x35D06;
   ctx->MatchLeft = 0;
@@ -232,7 +231,6 @@ DecodeError ReadCompressedBlock(DecodeContext* ctx, const CompressedFileInfo* in
   } else {
     ctx->OutPos = ctx->Output;
   }
-  ctx->Data = ctx->Output;
   return 0;
 }
 
@@ -308,6 +306,5 @@ DecodeError DecodeCompressedBlock(DecodeContext* ctx, const CompressedFileInfo* 
   if (ctx->Broken || (!stored && BitsConsumed(&ctx->Reader) > u64(ctx->PackedLength) * 8)) return 0x37A06;
   if (length == ctx->Length && ComputeCrc32(ctx->Output, u64(length)) != info->BlockCrc[2 * ctx->Block])
     return 0x37B06;
-  ctx->Data = ctx->Output;
   return 0;
 }

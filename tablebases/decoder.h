@@ -74,7 +74,6 @@ inline constexpr i32 TB_INPUT_BUFFER_SIZE = 8192;
 inline constexpr i32 TB_INPUT_PADDING = 8;  // zeroed bytes behind the input for the reader's look-ahead
 
 struct DecodeContext {
-  u8* Data;    // the decoded block once read or decoded
   u8* Output;  // the output buffer given to ResetDecodeContext
   i32 Length;  // decompressed length of the current block
   u8* Input;

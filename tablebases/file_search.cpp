@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "tablebases/cache.h"
 #include "tablebases/compressed_file.h"
 #include "tablebases/decoder.h"
@@ -12,12 +13,9 @@
 #include "tablebases/registry.h"
 #include "tablebases/tablebases.h"
 #include "tablebases/tb_alloc.h"
-#include "tablebases/tb_file.h"
 
 i32 tb_compressed_files = 0;
 i32 tb_found_pieces = 0;
-
-static i32 EntryBytes(const TablebaseRecord* record) { return (record->Flags & TB_WIDE) ? 2 : 1; }
 
 void CheckTablebaseSize(i32 id, i32 side, i32 part, u64 bytes, const char* name) {
   const TablebaseRecord* record = &tb_registry[id];
@@ -28,7 +26,7 @@ void CheckTablebaseSize(i32 id, i32 side, i32 part, u64 bytes, const char* name)
   if (bytes == wanted * entryBytes) return;
   u64 full = expected, last = expected;
   if (record->Flags & TB_SPLIT) {
-    full = (u64(1) << 31) / entryBytes;
+    full = TB_PART_BYTES / entryBytes;
     last = expected % full;
   }
   std::printf("*** %s corrupted %llu %llu %llu\n", name, (unsigned long long)full, (unsigned long long)last,
@@ -84,18 +82,18 @@ bool RegisterTablebaseFile(const char* dir, i32 id, i32 side) {
     for (; variant < 5; variant++) {
       if (!VariantApplies(record, variant)) continue;
       BuildTablebaseFileName(name, dir, id, s, part, variant);
-      if ((file = TbOpenFile(name)) != nullptr) break;
+      if ((file = OpenBinaryFile(name, "rb")) != nullptr) break;
     }
     if (file == nullptr) return result;
 
     CompressedFileInfo* info = nullptr;
     if (variant == 0) {
-      u64 bytes = 0;
-      if (!TbFileLength(file, &bytes)) {
+      const i64 length = BinaryFileLength(file);
+      if (length < 0 || !SeekTo(file, 0)) {
         std::printf("*** Seek in %s failed\n", name);
         TablebaseFatalExit();
       }
-      CheckTablebaseSize(id, s, part, bytes, name);
+      CheckTablebaseSize(id, s, part, u64(length), name);
     } else {
       tb_compressed_files++;
       const DecodeError error = ReadCompressedHeader(&info, file);

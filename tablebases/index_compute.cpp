@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::array<u32, 64> kIdentity = tb_detail::BySquare<u32>([](i32 sq) { return sq; });
 
-inline u64 Choose2(u64 n) { return n * (n - 1) / 2; }
-inline u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
-
 inline u32 Below(u64 occupied, u32 sq) { return u32(std::popcount(occupied & ((u64(1) << sq) - 1))); }
 
 inline void Sort2(u32& a, u32& b) {
@@ -46,9 +43,29 @@ inline i32 EpSlot(u32 cap, u32 e, bool up) {
 }
 
 
+// The digit of count (1 to 3) men of one kind on their squares in fs: each
+// square numbered among those not in occupied (and from a2 for pawns), the
+// combination of the numbers when there are several.
+inline u64 FreeDigit(const u32* fs, const u8* men, i32 count, bool pawn, u64 occupied) {
+  u32 v[3] = {};
+  for (i32 j = 0; j < count; ++j) {
+    const u32 x = fs[men[j]];
+    v[j] = x - (pawn ? 8 : 0) - Below(occupied, x);
+  }
+  if (count == 2) {
+    Sort2(v[0], v[1]);
+    return v[0] + Choose2(v[1]);
+  }
+  if (count == 3) {
+    Sort3(v[0], v[1], v[2]);
+    return v[0] + Choose2(v[1]) + Choose3(v[2]);
+  }
+  return v[0];
+}
+
 // The rank of a man of class c on x towards the king k2, one less when the
 // king k1 stands on an allowed square below it, and the class's count.
-inline bool RankOf(i32 c, u32 k1, u32 k2, u32 x, u32* r, u32* n) {
+inline bool GroupRank(i32 c, u32 k1, u32 k2, u32 x, u32* r, u32* n) {
   const u8(*rank)[64] = enum_rank[c];
   u32 v = rank[k2][x];
   if (v == ENUM_NOT_ALLOWED) return false;
@@ -100,7 +117,7 @@ u64 EnPassantIndex(const TbIndexLayout& l, const u32* fs, u32 e) {
   if (l.ep_group_shape != TB_GROUP_NONE) {
     u32 r[2], n[2];
     for (i32 i = 0; i < (l.ep_group_shape == TB_GROUP_ONE ? 1 : 2); ++i)
-      if (!RankOf(l.ep_group_class[i], k1, k2, fs[l.ep_group_men[i]], &r[i], &n[i])) return TB_INDEX_NONE;
+      if (!GroupRank(l.ep_group_class[i], k1, k2, fs[l.ep_group_men[i]], &r[i], &n[i])) return TB_INDEX_NONE;
     u64 g;
     if (l.ep_group_shape == TB_GROUP_ONE) {
       g = r[0];
@@ -123,20 +140,7 @@ u64 EnPassantIndex(const TbIndexLayout& l, const u32* fs, u32 e) {
     if (dg.skip & TB_EP_S_OTHERS) occupied |= sOthers;
     if (dg.skip & TB_EP_O_OTHERS) occupied |= oOthers;
     const u8* men = dg.source == TB_EP_S_OTHERS ? sOtherMen : dg.source == TB_EP_O_OTHERS ? oOtherMen : dg.men;
-    u32 v[3] = {};
-    for (i32 j = 0; j < dg.count; ++j) {
-      const u32 x = fs[men[j]];
-      v[j] = x - (dg.pawn ? 8 : 0) - Below(occupied, x);
-    }
-    u64 digit = v[0];
-    if (dg.count == 2) {
-      Sort2(v[0], v[1]);
-      digit = v[0] + Choose2(v[1]);
-    } else if (dg.count == 3) {
-      Sort3(v[0], v[1], v[2]);
-      digit = v[0] + Choose2(v[1]) + Choose3(v[2]);
-    }
-    index = index * dg.radix + digit;
+    index = index * dg.radix + FreeDigit(fs, men, dg.count, dg.pawn, occupied);
   }
   return l.normal_size + index * 14 + u64(slot);
 }
@@ -175,16 +179,8 @@ u64 ComputeTbIndex(const TbIndexLayout& l, const TbSquareList* first, const TbSq
   u64 index = u64(pair);
   if (l.group_shape != TB_GROUP_NONE) {
     u32 r[3], n[3];
-    for (i32 i = 0; i < l.group_count; ++i) {
-      const i32 c = l.group_class[i];
-      const u32 x = fs[l.group_men[i]] ^ l.mirror;
-      const u8(*rank)[64] = enum_rank[c];
-      r[i] = rank[k2][x];
-      if (r[i] == ENUM_NOT_ALLOWED) return TB_INDEX_NONE;
-      const bool k1Allowed = rank[k2][k1] != ENUM_NOT_ALLOWED;
-      if (k1Allowed && k1 < x) --r[i];
-      n[i] = enum_count[c][k2] - (k1Allowed ? 1 : 0);
-    }
+    for (i32 i = 0; i < l.group_count; ++i)
+      if (!GroupRank(l.group_class[i], k1, k2, fs[l.group_men[i]] ^ l.mirror, &r[i], &n[i])) return TB_INDEX_NONE;
     u64 g;
     switch (l.group_shape) {
       case TB_GROUP_ONE:
@@ -217,22 +213,7 @@ u64 ComputeTbIndex(const TbIndexLayout& l, const TbSquareList* first, const TbSq
     const TbIndexDigit& d = l.digit[i];
     u64 occupied = 0;
     for (u32 bits = d.skip; bits != 0; bits &= bits - 1) occupied |= u64(1) << fs[std::countr_zero(bits)];
-    u32 v[3] = {};
-    for (i32 j = 0; j < d.count; ++j) {
-      const u32 x = fs[d.men[j]];
-      v[j] = x - (d.pawn ? 8 : 0) - Below(occupied, x);
-    }
-    u64 digit;
-    if (d.count == 1) {
-      digit = v[0];
-    } else if (d.count == 2) {
-      Sort2(v[0], v[1]);
-      digit = v[0] + Choose2(v[1]);
-    } else {
-      Sort3(v[0], v[1], v[2]);
-      digit = v[0] + Choose2(v[1]) + Choose3(v[2]);
-    }
-    index = index * d.radix + digit;
+    index = index * d.radix + FreeDigit(fs, d.men, d.count, d.pawn, occupied);
   }
   return index;
 }

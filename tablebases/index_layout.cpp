@@ -33,8 +33,8 @@ i32 MoverClass(char kind) {
 
 u64 Choose(u64 n, u32 k) {
   if (k == 1) return n;
-  if (k == 2) return n * (n - 1) / 2;
-  return n * (n - 1) * (n - 2) / 6;
+  if (k == 2) return Choose2(n);
+  return Choose3(n);
 }
 
 struct SideMen {

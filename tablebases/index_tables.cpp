@@ -1,7 +1,8 @@
 #include "tablebases/index_tables.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "tablebases/tb_alloc.h"
 
 EnumRankTable enum_rank[ENUM_CLASSES];
 u8 enum_count[ENUM_CLASSES][64];
@@ -24,17 +25,7 @@ namespace {
 bool tables_built = false;
 bool free_registered = false;
 
-void* AllocateOrExit(size_t bytes) {
-  void* p = std::malloc(bytes);
-  if (p == nullptr) {
-    std::printf("*** Cannot allocate %d bytes of memory\n", int(bytes));
-    std::fflush(stdout);
-    std::exit(1);
-  }
-  return p;
-}
-
-u32* AllocateOffsets(u32 pairs) { return static_cast<u32*>(AllocateOrExit(pairs * sizeof(u32))); }
+u32* AllocateOffsets(u32 pairs) { return static_cast<u32*>(AllocateTableMemory(pairs * sizeof(u32))); }
 
 // Whether a man of the class on sq is allowed with the other king on king.
 bool SquareAllowed(i32 cls, i32 king, i32 sq) {
@@ -58,7 +49,7 @@ bool SquareAllowed(i32 cls, i32 king, i32 sq) {
 }
 
 void BuildRankTable(i32 cls) {
-  enum_rank[cls] = static_cast<EnumRankTable>(AllocateOrExit(64 * 64));
+  enum_rank[cls] = static_cast<EnumRankTable>(AllocateTableMemory(64 * 64));
   const bool pawn = cls == CLASS_p || cls == CLASS_P;
   for (i32 king = 0; king < 64; ++king) {
     u8 next = 0;
@@ -75,9 +66,6 @@ void BuildRankTable(i32 cls) {
 u64 Available(const u8* count, EnumRankTable rank, i32 k1, i32 k2) {
   return count[k2] - (rank[k2][k1] != ENUM_NOT_ALLOWED ? 1 : 0);
 }
-
-u64 Choose2(u64 n) { return n * (n - 1) / 2; }
-u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
 
 // The shared walk of the offset builders: block sizes in ascending pair order.
 template <class BlockSize>

@@ -6,6 +6,10 @@
 
 #include "board/types.h"
 
+// The number of pairs and of triples of n things.
+inline constexpr u64 Choose2(u64 n) { return n * (n - 1) / 2; }
+inline constexpr u64 Choose3(u64 n) { return n * (n - 1) * (n - 2) / 6; }
+
 // ---- Constant tables ------------------------------------------------------
 
 inline constexpr i16 TB_NO_KING_PAIR = 4000;

@@ -45,13 +45,7 @@ void InitMaterialTrie() {
   if (trie_built) return;
   trie_built = true;
   trie_root.Max = 4;
-  for (i32 c0 = 0; c0 <= 4; c0++) {
-    auto* level1 = static_cast<MaterialTrieNode*>(AllocateTableMemory(sizeof(MaterialTrieNode)));
-    *level1 = MaterialTrieNode{};
-    level1->Max = u32(4 - c0);
-    for (i32 c1 = 0; c1 <= 4 - c0; c1++) level1->Child[c1] = AllocateTrieNode(4 - c0 - c1, 7);
-    trie_root.Child[c0] = level1;
-  }
+  for (i32 c0 = 0; c0 <= 4; c0++) trie_root.Child[c0] = AllocateTrieNode(4 - c0, 8);
 }
 
 bool RegisterMaterial(i32 id, const u32 counts[10]) {

@@ -31,33 +31,29 @@ i32 TablebaseScore(i32 value) {
 i32 ReadTableEntry(i32 id, i32 side, u64 index) {
   const TablebaseRecord* record = &tb_registry[id];
   const i32 s = (record->Flags & TB_SYMMETRIC) ? 0 : side;
+  // The cache is read only when it is on and the side has its chains.
   if (tb_cache_entries == 0 || record->Buckets[s] == nullptr) return TB_NO_VALUE;
   // No position lies beyond the table; such an index has no value and costs no read.
   if (index >= record->Size[s]) return TB_NO_VALUE;
   if (record->Flags & TB_WIDE) {
     const i32 block = i32(index / (TB_BLOCK_BYTES / 2));
     const i32 k = i32(index % (TB_BLOCK_BYTES / 2));
-    const i32 lo = ReadCachedTableByte(id, s, block, 2 * k);
-    if (lo == TB_NO_VALUE) return lo;
-    const i32 hi = ReadCachedTableByte(id, s, block, 2 * k + 1);
-    if (hi == TB_NO_VALUE) return hi;
+    const u8* data = CachedTableBlock(id, s, block);
+    if (data == nullptr) return TB_NO_VALUE;
+    const i32 lo = i8(data[2 * k]), hi = i8(data[2 * k + 1]);
     return hi * 256 + (lo & 255);
   }
   if (id == KPPKP_ID && s == 1)
     for (u64 special : KPPKP_SPECIAL_INDEX)
       if (index == special) return KPPKP_SPECIAL_VALUE;
-  const i32 e = ReadCachedTableByte(id, s, i32(index / TB_BLOCK_BYTES), i32(index % TB_BLOCK_BYTES));
-  return e == TB_NO_VALUE ? e : ByteEntryValue(e);
+  const u8* data = CachedTableBlock(id, s, i32(index / TB_BLOCK_BYTES));
+  return data == nullptr ? TB_NO_VALUE : ByteEntryValue(i8(data[index % TB_BLOCK_BYTES]));
 }
 
 u32 TablebaseEpSquare() {
-  if (game_ply <= 0) return NO_EP_SQUARE;
+  if (EnPassantFile() < 0) return NO_EP_SQUARE;
   const Move last = game_history[game_ply - 1].Move;
-  const i32 from = MoveFrom(last), to = MoveTo(last);
-  if (MovePiece(last) != PAWN || (from > to ? from - to : to - from) != 16) return NO_EP_SQUARE;
-  const u64 pawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
-  const bool beside = (FileOf(to) != 0 && (pawns & SquareBit(to - 1))) || (FileOf(to) != 7 && (pawns & SquareBit(to + 1)));
-  return beside ? u32((from + to) / 2) : NO_EP_SQUARE;
+  return u32((MoveFrom(last) + MoveTo(last)) / 2);
 }
 
 static constexpr i32 PROBE_KINDS[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};

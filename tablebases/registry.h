@@ -31,3 +31,9 @@ struct TablebaseRecord {
 
 // Index 0 is a placeholder; ids 1 to 440 are the tables.
 extern TablebaseRecord tb_registry[TB_TABLE_COUNT + 1];
+
+// Bytes of one part of a split file side.
+inline constexpr u64 TB_PART_BYTES = u64(1) << 31;
+
+// Bytes of one entry of the table.
+inline i32 EntryBytes(const TablebaseRecord* record) { return (record->Flags & TB_WIDE) ? 2 : 1; }

@@ -5,7 +5,7 @@
 #include <array>
 #include <filesystem>
 
-#include "book/file_io.h"
+#include "base/file_io.h"
 #include "book/learn_file.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"

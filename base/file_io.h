@@ -1,8 +1,8 @@
-// Binary file access for the book and the learning file: little-endian words,
-// 64-bit file positions on every build, checked results.
+// Binary file access for the book, the learning file and the tablebase files:
+// little-endian words, 64-bit file positions on every build, checked results.
 #pragma once
 #include <cstdio>
-#include "board/types.h"
+#include "base/ints.h"
 
 // fopen with large-file support; '\' in the name becomes '/'.
 FILE* OpenBinaryFile(const char* name, const char* mode);

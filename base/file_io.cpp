@@ -1,11 +1,15 @@
 // Large-file interfaces on the 32-bit builds as well.
 #define _FILE_OFFSET_BITS 64
 
-#include "book/file_io.h"
+#include "base/file_io.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <cstdio>
 #include "base/file_open.h"
+
+static_assert(sizeof(off_t) == 8, "large files need 64-bit offsets");
 
 
 FILE* OpenBinaryFile(const char* name, const char* mode) {
