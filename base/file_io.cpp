@@ -3,27 +3,11 @@
 
 #include "base/file_io.h"
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
-#include "base/file_open.h"
 
 static_assert(sizeof(off_t) == 8, "large files need 64-bit offsets");
-
-
-FILE* OpenBinaryFile(const char* name, const char* mode) {
-  char native[4096];
-  NativeFileName(name, native, i32(sizeof native));
-  return std::fopen(native, mode);
-}
-
-bool BinaryFileExists(const char* name) {
-  char native[4096];
-  NativeFileName(name, native, i32(sizeof native));
-  struct stat st;
-  return stat(native, &st) == 0;
-}
 
 bool SeekTo(FILE* f, i64 offset) { return offset >= 0 && fseeko(f, off_t(offset), SEEK_SET) == 0; }
 

@@ -2,12 +2,8 @@
 // little-endian words, 64-bit file positions on every build, checked results.
 #pragma once
 #include <cstdio>
+#include "base/file_open.h"
 #include "base/ints.h"
-
-// fopen with large-file support; '\' in the name becomes '/'.
-FILE* OpenBinaryFile(const char* name, const char* mode);
-// Whether a file of that name exists (it may still be unreadable).
-bool BinaryFileExists(const char* name);
 
 // Positions the stream at byte offset from the start; false on failure.
 bool SeekTo(FILE* f, i64 offset);

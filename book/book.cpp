@@ -32,13 +32,13 @@ static void ReportOpenError(const char* path) {
 
 void OpenBook(const char* path) {
   if (book_loaded || book_file != nullptr) CloseBook();
-  FILE* test = OpenBinaryFile(path, "rb");
+  FILE* test = OpenFile(path, "rb");
   if (test == nullptr) {
     ReportOpenError(path);
     return;
   }
   std::fclose(test);
-  book_file = OpenBinaryFile(path, "r+b");
+  book_file = OpenFile(path, "r+b");
   if (book_file == nullptr) {
     ReportOpenError(path);
     return;

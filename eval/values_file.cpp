@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_open.h"
 #include "eval/material_table.h"
 #include "eval/weights.h"
 
@@ -301,7 +302,7 @@ void ApplyFixedMaterialSettings(i32* pawnDiffCoeff0, i32* pawnDiffCoeff1, i32* m
 }
 
 bool ReadWholeFile(const char* fileName, std::string& text) {
-  FILE* f = std::fopen(fileName, "r");
+  FILE* f = OpenFile(fileName, "r");
   if (!f) return false;
   char buffer[65536];
   size_t n;

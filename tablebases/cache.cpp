@@ -165,11 +165,11 @@ static bool FillBlock(CacheEntry* entry, i32 part, i32 local) {
   if (file == nullptr) {
     const char* name = record->FileName[side][part];
     if (name == nullptr) return false;
-    file = OpenBinaryFile(name, "rb");
+    file = OpenFile(name, "rb");
     if (file == nullptr) {
       // Perhaps too many files are open.
       CloseTablebaseFiles();
-      file = OpenBinaryFile(name, "rb");
+      file = OpenFile(name, "rb");
       if (file == nullptr) return false;
     }
   }

@@ -82,7 +82,7 @@ bool RegisterTablebaseFile(const char* dir, i32 id, i32 side) {
     for (; variant < 5; variant++) {
       if (!VariantApplies(record, variant)) continue;
       BuildTablebaseFileName(name, dir, id, s, part, variant);
-      if ((file = OpenBinaryFile(name, "rb")) != nullptr) break;
+      if ((file = OpenFile(name, "rb")) != nullptr) break;
     }
     if (file == nullptr) return result;
 

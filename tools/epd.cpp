@@ -13,8 +13,8 @@
 // of the name included).
 static bool SameFile(const char* a, const char* b) {
   char nativeA[4096], nativeB[4096];
-  NativeFileName(a, nativeA, i32(sizeof nativeA));
-  NativeFileName(b, nativeB, i32(sizeof nativeB));
+  DataFileName(a, nativeA, i32(sizeof nativeA));
+  DataFileName(b, nativeB, i32(sizeof nativeB));
   struct stat sa, sb;
   if (stat(nativeA, &sa) != 0 || stat(nativeB, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
