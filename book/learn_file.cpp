@@ -1,5 +1,7 @@
 #include "book/learn_file.h"
 
+#include <sys/file.h>
+
 #include <cstring>
 #include <vector>
 
@@ -11,6 +13,21 @@ FILE* learn_file;
 i64 learn_file_length;
 
 static i32 learn_full_reported;
+
+bool IsLearnedValue(u32 depth, i32 score) {
+  return depth >= LearnedDepth(LEARN_MIN_ITERATION + 1) && depth <= LearnedDepth(LEARN_MAX_ITERATION) &&
+         score > -MATE_THRESHOLD && score < LEARN_DROP_TO;
+}
+
+// Reads the end of the last whole record from the file itself: another
+// engine may have appended since. A record cut short at the end is not a
+// record; the next one replaces it.
+static bool ReadLearnFileLength() {
+  const i64 length = BinaryFileLength(learn_file);
+  if (length < LEARN_RECORDS_START) return false;
+  learn_file_length = length - (length - LEARN_RECORDS_START) % LEARN_RECORD_BYTES;
+  return true;
+}
 
 // Turns position learning off when the file cannot serve it.
 static i32 RefuseLearningFile(const char* path, const char* message) {
@@ -28,7 +45,7 @@ static i32 RefuseLearningFile(const char* path, const char* message) {
 
 static bool CreateLearningFile(const char* path) {
   // "x": never truncate a file that appeared meanwhile.
-  FILE* f = OpenBinaryFile(path, "wbx");
+  FILE* f = OpenFile(path, "wbx");
   if (f == nullptr) return false;
   std::vector<unsigned char> bytes(size_t(LEARN_RECORDS_START), 0);
   std::memcpy(bytes.data(), LEARNING_FILE_HEADER, LEARNING_HEADER_BYTES);
@@ -39,16 +56,13 @@ static bool CreateLearningFile(const char* path) {
 i32 OpenLearningFile(const char* path) {
   if (learn_file != nullptr) CloseLearningFile();
   learn_full_reported = 0;
-  if (!BinaryFileExists(path) && !CreateLearningFile(path)) return RefuseLearningFile(path, nullptr);
-  learn_file = OpenBinaryFile(path, "r+b");
+  if (!RegularFileExists(path) && !CreateLearningFile(path)) return RefuseLearningFile(path, nullptr);
+  learn_file = OpenFile(path, "r+b");
   if (learn_file == nullptr) return RefuseLearningFile(path, nullptr);
-  const i64 length = BinaryFileLength(learn_file);
   char header[LEARNING_HEADER_BYTES];
-  if (length < LEARN_RECORDS_START || !ReadAt(learn_file, 0, header, sizeof header) ||
+  if (!ReadLearnFileLength() || !ReadAt(learn_file, 0, header, sizeof header) ||
       std::memcmp(header, LEARNING_FILE_HEADER, LEARNING_HEADER_BYTES) != 0)
     return RefuseLearningFile(path, "Invalid learning file format");
-  // A record cut short at the end is not a record; the next one replaces it.
-  learn_file_length = length - (length - LEARN_RECORDS_START) % LEARN_RECORD_BYTES;
   return 1;
 }
 
@@ -60,10 +74,13 @@ void CloseLearningFile() {
 u32 LearnBucketOffset(u32 bucket) { return u32(LEARNING_HEADER_BYTES) + 4 * (bucket & 0xFFFF); }
 
 // A link is followed only to a whole record inside the file that lies behind
-// the previous one: a damaged chain can neither loop nor lead outside.
+// the previous one: a damaged chain can neither loop nor lead outside. A link
+// past the known end may lead to a record that another engine appended.
 static bool IsRecordLink(u32 link, i64 previous) {
-  return link >= LEARN_RECORDS_START && i64(link) > previous && (link - LEARN_RECORDS_START) % LEARN_RECORD_BYTES == 0 &&
-         i64(link) + LEARN_RECORD_BYTES <= learn_file_length;
+  if (link < LEARN_RECORDS_START || i64(link) <= previous || (link - LEARN_RECORDS_START) % LEARN_RECORD_BYTES != 0)
+    return false;
+  if (i64(link) + LEARN_RECORD_BYTES <= learn_file_length) return true;
+  return ReadLearnFileLength() && i64(link) + LEARN_RECORD_BYTES <= learn_file_length;
 }
 
 static bool ReadLink(i64 offset, u32* link) {
@@ -95,7 +112,7 @@ void FindLearnRecord(u32 nhash1, u32 nhash2, u32* depth, i32* score, u32* move, 
   while (link != 0 && IsRecordLink(link, previous)) {
     unsigned char r[LEARN_RECORD_BYTES];
     if (!ReadAt(learn_file, link, r, sizeof r)) return;
-    if (GetU32(r + 12) == nhash1 && GetU32(r + 16) == nhash2) {
+    if (GetU32(r + 12) == nhash1 && GetU32(r + 16) == nhash2 && IsLearnedValue(GetU32(r), i32(GetU32(r + 4)))) {
       *depth = GetU32(r);
       *score = i32(GetU32(r + 4));
       *move = GetU32(r + 8);
@@ -115,8 +132,8 @@ static void FillRecord(unsigned char* r, u32 nhash1, u32 nhash2, u32 depth, i32 
   PutU32(r + 16, nhash2);
 }
 
-i32 AppendLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move) {
-  if (learn_file == nullptr) return 0;
+static i32 AppendLocked(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move) {
+  if (!ReadLearnFileLength()) return 0;
   if (learn_file_length + LEARN_RECORD_BYTES > LEARN_FILE_MAX_BYTES) {
     if (!learn_full_reported) PrintLine("Learning file is full");
     learn_full_reported = 1;
@@ -133,6 +150,17 @@ i32 AppendLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move) {
   unsigned char link[4];
   PutU32(link, u32(offset));
   return WriteAt(learn_file, tail, link, sizeof link) ? 1 : 0;
+}
+
+i32 AppendLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move) {
+  if (learn_file == nullptr) return 0;
+  // Engines that share the file append one at a time. Where the file system
+  // has no locks the append goes on unlocked.
+  const int fd = fileno(learn_file);
+  const bool locked = flock(fd, LOCK_EX) == 0;
+  const i32 result = AppendLocked(nhash1, nhash2, depth, score, move);
+  if (locked) flock(fd, LOCK_UN);
+  return result;
 }
 
 i32 RewriteLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move, u32 offset) {

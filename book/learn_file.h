@@ -15,8 +15,19 @@ inline constexpr i64 LEARN_RECORD_BYTES = 24;  // Depth, Score, Move, nhash1, nh
 // The file never grows past this size (offsets stay positive 32-bit numbers).
 inline constexpr i64 LEARN_FILE_MAX_BYTES = i64(1) << 31;
 
+// What position learning stores: a drop found at an iteration above
+// LEARN_MIN_ITERATION (the search's last one is LEARN_MAX_ITERATION), as
+// 4 * iteration + 2 quarter plies, to a score below LEARN_DROP_TO and never a
+// mate score. A record outside these ranges was not written by the engine and
+// counts as no record.
+inline constexpr i32 LEARN_MIN_ITERATION = 6;
+inline constexpr i32 LEARN_MAX_ITERATION = 98;
+inline constexpr i32 LEARN_DROP_TO = 520;
+inline constexpr u32 LearnedDepth(i32 iteration) { return u32(iteration * 4 + 2); }
+bool IsLearnedValue(u32 depth, i32 score);
+
 extern FILE* learn_file;         // the open learning file, null when none
-extern i64 learn_file_length;    // end of the last whole record
+extern i64 learn_file_length;    // end of the last whole record, as last read
 
 // Opens the learning file for reading and writing, creating it (header and
 // empty heads) only when no file of that name exists. A file that cannot be
@@ -32,10 +43,13 @@ u32 LearnBucketOffset(u32 bucket);
 u32 FindLearnChainTail(u32 bucket);
 
 // Looks the position up: *offset is its record's offset, 0 when absent; the
-// other outputs hold the record's fields when it is found.
+// other outputs hold the record's fields when it is found. Records whose
+// values fail IsLearnedValue are passed over.
 void FindLearnRecord(u32 nhash1, u32 nhash2, u32* depth, i32* score, u32* move, u32* offset);
 // Adds a record at the end of the file and links it into bucket nhash1 & 0xFFFF.
-// 1 when the record was written and linked.
+// 1 when the record was written and linked. The end of the file and the chain
+// are read afresh under a lock, so that engines sharing the file keep each
+// other's records.
 i32 AppendLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move);
 // Overwrites the data fields of the record at offset; its link stays. 1 on success.
 i32 RewriteLearnRecord(u32 nhash1, u32 nhash2, u32 depth, i32 score, u32 move, u32 offset);

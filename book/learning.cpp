@@ -21,9 +21,7 @@ static constexpr i32 LEARN_RECOVERED_SCORE = -10;
 // LEARN_DROP_TO, falling by more than LEARN_DROP_MIN, found at an iteration
 // above LEARN_MIN_ITERATION.
 static constexpr i32 LEARN_DROP_FROM = -180;
-static constexpr i32 LEARN_DROP_TO = 520;
 static constexpr i32 LEARN_DROP_MIN = 40;
-static constexpr i32 LEARN_MIN_ITERATION = 6;
 // Positions worth learning: both sides above this much piece material, early
 // enough in the game and far from the fifty-move rule.
 static constexpr i32 LEARN_MIN_PIECE_MATERIAL = 13;
@@ -113,7 +111,7 @@ void LearnFromResults(const LearnResults& r) {
       b.FiftyCounter < LEARN_MAX_FIFTY_COUNTER && game_ply < LEARN_MAX_GAME_PLY &&
       learn_pending_count < LEARN_QUEUE_SIZE) {
     const u32 nhash1 = LearnKey1(b.HashKey), nhash2 = LearnKey2(b.HashKey);
-    const u32 d = u32(r.IterationDepth * 4 + 2);
+    const u32 d = LearnedDepth(r.IterationDepth);
     u32 depth = 0, move = 0, offset = 0;
     i32 score = 0;
     FindLearnRecord(nhash1, nhash2, &depth, &score, &move, &offset);

@@ -258,9 +258,9 @@ TEST(BookE2e, UciNewGameLearnsAnUnfinishedGameAsADraw) {
   EXPECT_EQ(e.WaitExit(), 0);
 }
 
-// Writes a learning file into dir whose records give White +5000 after a2a3
-// and every Black reply.
-void PlantA3Records(const std::string& path) {
+// Writes a learning file into dir whose records give White a learned score
+// (+500 unless given) after a2a3 and every Black reply.
+void PlantA3Records(const std::string& path, i32 score = 500, u32 depth = LearnedDepth(LEARN_MAX_ITERATION)) {
   SetBookSettingDefaults();
   testing::internal::CaptureStdout();
   ASSERT_EQ(OpenLearningFile(path.c_str()), 1);
@@ -270,7 +270,7 @@ void PlantA3Records(const std::string& path) {
   for (const char* r : replies) {
     PlayFromStart(std::string("a2a3 ") + r);
     const u64 key = thread_board.HashKey;
-    ASSERT_EQ(AppendLearnRecord(u32(key), u32(key >> 16), 400, 5000, 0), 1);
+    ASSERT_EQ(AppendLearnRecord(u32(key), u32(key >> 16), depth, score, 0), 1);
   }
   CloseLearningFile();
 }

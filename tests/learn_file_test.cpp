@@ -2,11 +2,17 @@
 // and damaged files, and the size limit.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <climits>
 #include <filesystem>
+#include <vector>
 
 #include "base/file_io.h"
 #include "book/learn_file.h"
+#include "book/learning.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
 
@@ -80,10 +86,10 @@ TEST_F(LearnFileTest, FreshFileAndAFirstRecord) {
 
 TEST_F(LearnFileTest, ABucketChainsItsRecordsAndRewritesKeepTheChain) {
   ASSERT_EQ(Open(), 1);
-  ASSERT_EQ(AppendLearnRecord(0x00010005, 7, 10, 1, 1), 1);
-  ASSERT_EQ(AppendLearnRecord(0x00090009, 7, 10, 9, 9), 1);  // another bucket in between
-  ASSERT_EQ(AppendLearnRecord(0x00020005, 7, 20, 2, 2), 1);
-  ASSERT_EQ(AppendLearnRecord(0x00010005, 8, 30, 3, 3), 1);  // same nhash1, other nhash2
+  ASSERT_EQ(AppendLearnRecord(0x00010005, 7, 30, 1, 1), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00090009, 7, 30, 9, 9), 1);  // another bucket in between
+  ASSERT_EQ(AppendLearnRecord(0x00020005, 7, 34, 2, 2), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00010005, 8, 38, 3, 3), 1);  // same nhash1, other nhash2
   EXPECT_EQ(Find(0x00010005, 7).score, 1);
   EXPECT_EQ(Find(0x00020005, 7).score, 2);
   EXPECT_EQ(Find(0x00010005, 8).score, 3);
@@ -104,7 +110,7 @@ TEST_F(LearnFileTest, ABucketChainsItsRecordsAndRewritesKeepTheChain) {
 }
 
 TEST_F(LearnFileTest, AnExistingFileIsUsedAndNeverRecreated) {
-  const std::string bytes = FreshFile({{{0x1111, 2, 3, 4, 5}}});
+  const std::string bytes = FreshFile({{{0x1111, 2, 34, 4, 5}}});
   ASSERT_EQ(Open(), 1);
   EXPECT_EQ(Find(0x1111, 2).score, 4);
   CloseLearningFile();
@@ -134,7 +140,7 @@ TEST_F(LearnFileTest, FilesThatAreNotLearningFilesAreRefusedUnchanged) {
 // Damaged chains: every lookup ends, reads nothing outside the file and
 // finds nothing; an append into such a bucket writes nothing.
 TEST_F(LearnFileTest, DamagedChainsEndAndAreNotWrittenInto) {
-  const std::string good = FreshFile({{{0x00010005, 1, 1, 1, 1}}, {{0x00020005, 1, 1, 1, 1}}});
+  const std::string good = FreshFile({{{0x00010005, 1, 34, 1, 1}}, {{0x00020005, 1, 34, 1, 1}}});
   const size_t head = LearnBucketOffset(5);
   const size_t first = 262167, second = 262167 + 24;
   struct Case {
@@ -156,18 +162,18 @@ TEST_F(LearnFileTest, DamagedChainsEndAndAreNotWrittenInto) {
     ASSERT_EQ(Open(), 1) << c.name;
     EXPECT_EQ(Find(0x00030005, 1).offset, 0u) << c.name;
     EXPECT_EQ(FindLearnChainTail(5), 0u) << c.name;
-    EXPECT_EQ(AppendLearnRecord(0x00030005, 1, 1, 1, 1), 0) << c.name;
+    EXPECT_EQ(AppendLearnRecord(0x00030005, 1, 34, 1, 1), 0) << c.name;
     CloseLearningFile();
     EXPECT_EQ(ReadWholeFile(path()), bytes) << c.name;
   }
 }
 
 TEST_F(LearnFileTest, ACutLastRecordIsReplacedByTheNext) {
-  std::string bytes = FreshFile({{{0x00010005, 1, 1, 1, 1}}});
+  std::string bytes = FreshFile({{{0x00010005, 1, 34, 1, 1}}});
   bytes += std::string(10, 'x');
   WriteWholeFile(path(), bytes);
   ASSERT_EQ(Open(), 1);
-  ASSERT_EQ(AppendLearnRecord(0x00020005, 2, 2, 2, 2), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00020005, 2, 34, 2, 2), 1);
   EXPECT_EQ(Find(0x00020005, 2).offset, 262167u + 24);
   EXPECT_EQ(ReadWholeFile(path()).size(), 262167u + 48);
 }
@@ -186,6 +192,111 @@ TEST_F(LearnFileTest, AppendsStopBeforeTwoGigabytes) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Learning file is full\n");
   CloseLearningFile();
   EXPECT_EQ(std::filesystem::file_size(path()), size);
+}
+
+// Records with values that the engine never stores count as no record: a
+// lookup passes over them, learning appends a record of its own behind them
+// and leaves them as they are.
+TEST_F(LearnFileTest, RecordsOutsideTheStoredRangesCountAsNoRecord) {
+  struct Case {
+    u32 depth;
+    i32 score;
+    bool used;
+  } cases[] = {
+      {34, INT_MIN, false},  {34, -32767, false}, {34, -32701, false}, {34, -32700, false},
+      {34, -31000, false},   {34, 32767, false},  {34, INT_MAX, false}, {34, 520, false},
+      {0, -20, false},       {29, -20, false},    {395, -20, false},    {0xFFFFFFFFu, -20, false},
+      {30, -30999, true},    {394, 519, true},    {34, -20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " score " << c.score);
+    EXPECT_EQ(IsLearnedValue(c.depth, c.score), c.used);
+    std::filesystem::remove(path());
+    const std::string planted = FreshFile({{{0x00010005, 7, c.depth, u32(c.score), 9}}});
+    ASSERT_EQ(Open(), 1);
+    const Found f = Find(0x00010005, 7);
+    EXPECT_EQ(f.offset, c.used ? 262167u : 0u);
+    if (c.used) continue;
+    // Position learning stores the position anew and never writes into the record.
+    learn_pending_count = 0;
+    QueueLearnEntry(0x00010005, 7, 0x321, 30, -60, 38);
+    testing::internal::CaptureStdout();
+    FlushLearnEntries();
+    testing::internal::GetCapturedStdout();
+    const Found again = Find(0x00010005, 7);
+    EXPECT_EQ(again.offset, 262167u + 24);
+    EXPECT_EQ(again.score, -60);
+    EXPECT_EQ(again.depth, 38u);
+    CloseLearningFile();
+    const std::string after = ReadWholeFile(path());
+    ASSERT_EQ(after.size(), planted.size() + 24);
+    EXPECT_EQ(after.substr(262167, 20), planted.substr(262167, 20)) << "the planted record is untouched";
+  }
+}
+
+// Two engines that share one file, each opened before the other appends:
+// they append in turn, now into the same bucket, now into another, and every
+// record of both stays in place and reachable through intact chains.
+// The parent's records go to bucket 5, the child's alternately to 6 and 5.
+u32 SharedKey(bool child, int round) {
+  const u32 bucket = child && round % 2 == 0 ? 6 : 5;
+  return bucket + (child ? 0x10000u : 0u) + u32(round) * 0x20000u;
+}
+
+TEST_F(LearnFileTest, TwoProcessesAppendingInTurnKeepEveryRecord) {
+  FreshFile({});
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  constexpr int ROUNDS = 6;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  const bool isChild = child == 0;
+  const int waitFd = isChild ? toChild[0] : toParent[0];
+  const int signalFd = isChild ? toParent[1] : toChild[1];
+  char token = 't';
+  // Both open first; then the parent appends, the child, the parent, ...
+  CloseLearningFile();
+  bool ok = OpenLearningFile(path().c_str()) == 1;
+  if (isChild && read(waitFd, &token, 1) != 1) ok = false;
+  for (int round = 0; round < ROUNDS && ok; round++) {
+    const u32 nhash1 = SharedKey(isChild, round);
+    ok = AppendLearnRecord(nhash1, isChild ? 2u : 1u, 34, round, 0) == 1;
+    if (write(signalFd, &token, 1) != 1) ok = false;
+    if (round + 1 < ROUNDS || !isChild)
+      if (read(waitFd, &token, 1) != 1) ok = false;
+  }
+  CloseLearningFile();
+  if (isChild) _exit(ok ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(ok);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+
+  const std::string bytes = ReadWholeFile(path());
+  EXPECT_EQ(bytes.size(), 262167u + 2 * ROUNDS * 24);
+  ASSERT_EQ(Open(), 1);
+  std::vector<u32> expectedChain[2];
+  for (int round = 0; round < ROUNDS; round++)
+    for (u32 who : {0u, 1u}) {
+      const u32 nhash1 = SharedKey(who == 1, round);
+      const u32 offset = 262167u + 24 * (2 * round + who);
+      const Found f = Find(nhash1, who + 1);
+      EXPECT_EQ(f.offset, offset) << "round " << round << " process " << who;
+      EXPECT_EQ(f.score, round);
+      expectedChain[(nhash1 & 0xFFFF) - 5].push_back(offset);
+    }
+  // Each chain lists its records in the order they were appended.
+  for (u32 bucket : {5u, 6u}) {
+    std::vector<u32> chain;
+    for (u32 link = WordAt(bytes, LearnBucketOffset(bucket)); link != 0 && chain.size() <= 2 * ROUNDS;
+         link = WordAt(bytes, link + 20))
+      chain.push_back(link);
+    EXPECT_EQ(chain, expectedChain[bucket - 5]) << "bucket " << bucket;
+  }
 }
 
 }  // namespace
