@@ -295,6 +295,34 @@ TEST(BookE2e, ALearnedRecordSteersTheSearchOnlyWithUseLearningData) {
   }
 }
 
+// Records with values that the engine never stores (scores beyond the mate
+// range, absurd depths) are not used: no mate is announced, nothing overflows,
+// and the file stays as it was.
+TEST(BookE2e, LearnedValuesOutsideTheStoredRangesAreNotUsed) {
+  struct Case {
+    i32 score;
+    u32 depth;
+  } cases[] = {
+      {INT32_MIN, 100}, {-32767, 100}, {-32701, 100}, {-32700, 100}, {32767, 100}, {INT32_MAX, 100},
+      {500, 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "score " << c.score << " depth " << c.depth);
+    E2eEngine e;
+    PlantA3Records(e.Dir() + "/Learn.vn1", c.score, c.depth);
+    const std::string file = e.ReadFile("Learn.vn1");
+    e.WriteFile("Vornalith.ini", "UseLearningData = on\n");
+    ASSERT_TRUE(StartUci(e, VORN_ENGINE_X64));
+    const std::vector<std::string> lines = Go(e, "position startpos", "go depth 9");
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.find("score mate"), std::string::npos) << line;
+    EXPECT_NE(lines.back().substr(0, 13), "bestmove a2a3") << e.Transcript();
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(), 0);
+    EXPECT_EQ(e.ReadFile("Learn.vn1"), file);
+  }
+}
+
 TEST(BookE2e, DamagedLearningFilesLeaveTheSearchAndTheFileAlone) {
   const i64 start = LEARN_RECORDS_START;
   std::string selfLoop(size_t(start + 24), '\0');
