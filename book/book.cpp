@@ -111,16 +111,17 @@ i32 ReadBookMoveList(BookMoveList* list) {
   u32 offset;
   unsigned char count;
   list->EntryBytes = book_version0 ? 3 : 4;
-  if (!ReadU32(book_file, &offset) || !ReadAt(book_file, offset, &count, 1)) {
-    RefuseBook("Invalid book format");
+  // A list must lie wholly behind the record table and inside the file: one
+  // that starts in the header or the records, or runs past the end, is not
+  // taken (its position counts as not in the book), so that learning can
+  // never write over anything but move entries.
+  if (!ReadU32(book_file, &offset) || i64(offset) < book_record_end * BOOK_RECORD_BYTES ||
+      !ReadAt(book_file, offset, &count, 1))
     return 0;
-  }
   list->EntriesOffset = i64(offset) + 1;
   list->Count = count;
   const size_t bytes = size_t(count) * size_t(list->EntryBytes);
-  if (list->EntriesOffset + i64(bytes) > book_file_length || std::fread(list->Bytes, 1, bytes, book_file) != bytes) {
-    RefuseBook("Invalid book format");
+  if (list->EntriesOffset + i64(bytes) > book_file_length || std::fread(list->Bytes, 1, bytes, book_file) != bytes)
     return 0;
-  }
   return 1;
 }

@@ -47,8 +47,8 @@ struct BookMoveList {
 };
 
 // Finds the position on the board and reads its move list. 0 when the
-// position is not in the book; a list that runs past the end of the file or
-// cannot be read refuses the whole book ("Invalid book format") and gives 0.
+// position is not in the book, and also when its list does not lie wholly
+// behind the record table and inside the file.
 i32 ReadBookMoveList(BookMoveList* list);
 
 // ---- Move choice and listing ----------------------------------------------

@@ -115,6 +115,10 @@ Move ChooseBookMoveV0() {
   return ChosenEntry(NthUsable(usable, std::rand() % n));
 }
 
+// Entries whose squares lie outside the board stand for no move and are
+// not listed.
+static bool EntryOnBoard(const unsigned char* e) { return e[0] <= 63 && e[1] <= 63; }
+
 // Reads the list for the listing; prints the header line either way.
 static bool ListHeader(BookMoveList* list) {
   if (!ReadBookMoveList(list)) {
@@ -122,7 +126,9 @@ static bool ListHeader(BookMoveList* list) {
     std::fflush(stdout);
     return false;
   }
-  std::printf("%d moves from current pos in book:\n", list->Count);
+  i32 listed = 0;
+  for (i32 i = 0; i < list->Count; i++) listed += EntryOnBoard(list->Bytes + i * list->EntryBytes);
+  std::printf("%d moves from current pos in book:\n", listed);
   std::fflush(stdout);
   return true;
 }
@@ -136,6 +142,7 @@ static void ListBookMovesV0() {
   if (!ListHeader(&list)) return;
   for (i32 i = 0; i < list.Count; i++) {
     const unsigned char* e = list.Bytes + i * 3;
+    if (!EntryOnBoard(e)) continue;
     PrintEntrySquares(e);
     std::printf("%d\n", e[2]);
     std::fflush(stdout);
@@ -148,6 +155,7 @@ void ListBookMoves() {
   if (!ListHeader(&list)) return;
   for (i32 i = 0; i < list.Count; i++) {
     const unsigned char* e = list.Bytes + i * 4;
+    if (!EntryOnBoard(e)) continue;
     PrintEntrySquares(e);
     const u32 wins = e[2], losses = e[3];
     const u32 stats = wins | losses << 8;

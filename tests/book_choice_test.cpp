@@ -152,6 +152,16 @@ TEST_F(BookChoiceTest, ListingOfAVersionOneList) {
   EXPECT_EQ(Listing(), "No moves from current pos in book\n");
 }
 
+// Entries whose squares lie off the board are not listed, in either version.
+TEST_F(BookChoiceTest, ListingSkipsEntriesOffTheBoard) {
+  const std::vector<BookEntrySpec> entries = {BookEntrySpec{200, 16, 9, 0}, BookEntry("e2e4", 7, 0),
+                                              BookEntrySpec{12, 99, 3, 1}, BookEntrySpec{64, 64, 0, 0}};
+  Book(START_FEN, entries);
+  EXPECT_EQ(Listing(), "1 moves from current pos in book:\ne2e4 100% (not less than 3 game(s))\n");
+  Book(START_FEN, entries, 0);
+  EXPECT_EQ(Listing(), "1 moves from current pos in book:\ne2e4 7\n");
+}
+
 TEST_F(BookChoiceTest, ListingOfAVersionZeroList) {
   Book(START_FEN, {BookEntry("e2e4", 7), BookEntry("d2d4", 255), BookEntry("c2c4", 0)}, 0);
   EXPECT_EQ(Listing(),

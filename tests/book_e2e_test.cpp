@@ -73,7 +73,9 @@ TEST(BookE2e, HostileBooksAreRefusedOnceAndLeftUnchanged) {
       {"version 2", WithWord(good, 24, 2), "Book version 2 not supported", false},
       {"version with the top bit", WithWord(good, 24, 0x80000000u), "Book version -2147483648 not supported", false},
       {"count larger than the file", WithWord(good, 32, 0xFFFFFFF0u), "Invalid book format", true},
-      {"move list past the end", WithWord(good, 44, 0xFFFFFFF0u), "Invalid book format", true},
+      {"move list past the end", WithWord(good, 44, 0xFFFFFFF0u), "1 nodes in openings book", true},
+      {"move list in the header", WithWord(good, 44, 24), "1 nodes in openings book", true},
+      {"move list in the record table", WithWord(good, 44, 36), "1 nodes in openings book", true},
       {"squares above 63", BookBytes({{"", {BookEntrySpec{200, 16, 0, 0}, BookEntrySpec{12, 99, 0, 0}}}}),
        "1 nodes in openings book", true},
   };

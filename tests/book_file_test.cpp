@@ -94,12 +94,6 @@ std::string Header(u32 version, u32 count) {
 }
 
 TEST_F(BookFileTest, RefusedFilesAreReportedOnceAndLeftUnchanged) {
-  BookWriter good;
-  good.AddAfterMoves("", {BookEntry("e2e4", 0, 0)});
-  std::string pastEnd = good.Bytes();
-  pastEnd[BOOK_HEADER_BYTES + 8] = char(0xF0);  // the move list starts far behind the end
-  std::string longList = good.Bytes();
-  longList[longList.size() - 5] = char(9);  // Count 9, one entry present
   struct Case {
     const char* name;
     std::string bytes;
@@ -119,17 +113,59 @@ TEST_F(BookFileTest, RefusedFilesAreReportedOnceAndLeftUnchanged) {
     EXPECT_EQ(book_loaded, 0) << c.name;
     EXPECT_EQ(ReadWholeFile(path), c.bytes) << c.name;
   }
-  // Move lists are checked when they are read: the book is then refused as a whole.
-  for (const std::string& bytes : {pastEnd, longList}) {
+}
+
+// Move lists are checked when they are read: a list that does not lie wholly
+// behind the record table and inside the file leaves its position out of the
+// book. Nothing is chosen, listed or learned into it, and the book stays open.
+TEST_F(BookFileTest, ListsOutsideTheirPlaceLeaveThePositionOutOfTheBook) {
+  BookWriter good;
+  good.AddAfterMoves("", {BookEntry("e2e4", 0, 0)});
+  const std::string bytes = good.Bytes();
+  ASSERT_EQ(bytes.size(), 53u);  // header, one record, the list at 48
+  auto withOffset = [&](u32 offset) {
+    std::string b = bytes;
+    for (int i = 0; i < 4; i++) b[BOOK_HEADER_BYTES + 8 + i] = char(offset >> (8 * i));
+    return b;
+  };
+  std::string longList = bytes;
+  longList[48] = char(9);  // Count 9, one entry present
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool inBook;
+  } cases[] = {
+      {"the list in place", bytes, true},
+      {"in the banner", withOffset(0), false},
+      {"at the version", withOffset(24), false},
+      {"at the position count", withOffset(32), false},
+      {"in the last header byte", withOffset(35), false},
+      {"at the record", withOffset(36), false},
+      {"in the record's last byte", withOffset(47), false},
+      {"at the end of the file", withOffset(53), false},
+      {"far behind the end", withOffset(0xFFFFFFF0u), false},
+      {"more entries than the file holds", longList, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string path = dir.File("b.vnl");
-    WriteWholeFile(path, bytes);
+    WriteWholeFile(path, c.bytes);
     EXPECT_EQ(OpenAndCapture(path), "1 nodes in openings book\n");
     SetPositionFromFen(START_FEN);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ChooseBookMove(), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid book format\n");
-    EXPECT_EQ(book_loaded, 0);
-    EXPECT_EQ(ReadWholeFile(path), bytes);
+    EXPECT_EQ(MoveText(ChooseBookMove()), c.inBook ? "e2e4" : "0000");
+    ListBookMoves();
+    UpdateBookMove(BOOK_RESULT_WIN, MoveFromText("e2e4"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(book_loaded, 1);
+    if (c.inBook) {
+      EXPECT_EQ(printed, "1 moves from current pos in book:\ne2e4 ?\n");
+      EXPECT_NE(ReadWholeFile(path), c.bytes) << "learned";
+    } else {
+      EXPECT_EQ(printed, "No moves from current pos in book\n");
+      EXPECT_EQ(ReadWholeFile(path), c.bytes);
+    }
+    CloseBook();
   }
 }
 

@@ -143,7 +143,7 @@ TEST_F(BookLearningTest, VersionZeroBooksAreNeverWritten) {
   EXPECT_EQ(ReadWholeFile(path()), before);
 }
 
-TEST_F(BookLearningTest, ADamagedListRefusesTheBookWithoutWriting) {
+TEST_F(BookLearningTest, ADamagedListIsNotInTheBookAndNothingIsWritten) {
   BookWriter w = LineBook({"e2e4", "e7e5", "g1f3", "b8c6"});
   std::string bytes = w.Bytes();
   // The list of the position learned into claims more entries than the file holds.
@@ -154,8 +154,8 @@ TEST_F(BookLearningTest, ADamagedListRefusesTheBookWithoutWriting) {
   OpenBook(path().c_str());
   PlayFromStart("e2e4 e7e5 g1f3 b8c6");
   LearnBookFromGame(BOOK_RESULT_WIN);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "4 nodes in openings book\nInvalid book format\n");
-  EXPECT_EQ(book_loaded, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "4 nodes in openings book\n");
+  EXPECT_EQ(book_loaded, 1);
   EXPECT_EQ(ReadWholeFile(path()), bytes);
   EXPECT_EQ(game_ply, 4);
 }
