@@ -60,6 +60,34 @@ TEST_F(Epd, EveryInputLineGivesOneOutputLine) {
   EXPECT_LT(std::stoi(ScoreOf(out[7])), -300) << "black is a rook down";
 }
 
+// Lines are bounded as input lines are: an over-long line is cut, not
+// evaluated, and gives its output line with no score; the run goes on.
+TEST_F(Epd, OverLongLinesAreCutAndNotEvaluated) {
+  const std::string fen = "4k3/8/8/8/8/8/8/R3K3 b - -";
+  const size_t bound = 65535;
+  const std::vector<std::string> input = {
+      fen,
+      fen + " c0 \"" + std::string(bound, 'x') + "\";",  // a position with an over-long comment
+      std::string(bound, 'y'),                        // exactly as long as the bound
+      std::string(3 * bound, 'z') + "\r",
+      fen,
+      std::string(bound + 1, 'w'),                    // the last line, without a line end
+  };
+  std::string file;
+  for (size_t i = 0; i < input.size(); i++) file += input[i] + (i + 1 < input.size() ? "\n" : "");
+  e.WriteFile("long.epd", file);
+  EXPECT_TRUE(Run("epdevl long.epd").empty());
+  const std::vector<std::string> out = SplitLines(e.ReadFile("out.epd"));
+  ASSERT_EQ(out.size(), input.size());
+  const std::string none = std::string(";") + EPD_NO_SCORE;
+  EXPECT_NE(ScoreOf(out[0]), EPD_NO_SCORE);
+  EXPECT_EQ(out[1], input[1].substr(0, bound) + none);
+  EXPECT_EQ(out[2], input[2] + none);
+  EXPECT_EQ(out[3], input[3].substr(0, bound) + none);
+  EXPECT_EQ(out[4], out[0]);
+  EXPECT_EQ(out[5], input[5].substr(0, bound) + none);
+}
+
 // The same scores for the colour-mirrored positions, whatever side is to move.
 TEST_F(Epd, MirroredPositionsScoreTheSame) {
   const char* const fens[] = {
@@ -101,6 +129,8 @@ TEST_F(Epd, AnInputThatCannotBeOpenedEmptiesTheOutput) {
   EXPECT_TRUE(e.FileExists("out.epd"));
   EXPECT_EQ(e.ReadFile("out.epd"), "");
   EXPECT_EQ(Run("epdevl"), std::vector<std::string>{"Error opening file ..."});
+  // Not a regular file: as if it were missing (it would never end).
+  EXPECT_EQ(Run("epdevl /dev/zero"), std::vector<std::string>{"Error opening file /dev/zero..."});
 }
 
 // Emptying the output first would destroy an input that is the output file,
@@ -114,7 +144,7 @@ TEST_F(Epd, TheOutputFileIsRefusedAsInput) {
   fs::create_symlink("out.epd", dir / "symbolic.epd");
   fs::create_directories(dir / "sub");
   for (const std::string name : {"out.epd", "./out.epd", "sub/../out.epd", "sub\\..\\out.epd", "linked.epd",
-                                 "symbolic.epd"}) {
+                                 "symbolic.epd", "OUT.EPD"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Run("epdevl " + name),
               std::vector<std::string>{"Error: input file " + name + " is the output file out.epd..."});

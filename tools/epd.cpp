@@ -7,6 +7,7 @@
 #include "base/file_open.h"
 #include "board/board.h"
 #include "board/text.h"
+#include "engine/input.h"
 #include "eval/evaluate.h"
 
 // Whether both names lead to one existing file (links and other spellings
@@ -20,14 +21,27 @@ static bool SameFile(const char* a, const char* b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Lines are bounded as the engine's input lines are.
+static constexpr size_t EPD_MAX_LINE = INPUT_BUFFER_SIZE - 1;
+
 // Reads one line without its line end; false at the end of the file when
-// nothing was read. A last line without a line end is a line.
-static bool ReadWholeLine(FILE* f, std::string& line) {
+// nothing was read. A last line without a line end is a line. Of a line
+// longer than EPD_MAX_LINE only the first EPD_MAX_LINE characters are kept
+// and *tooLong is set; the rest is skipped.
+static bool ReadBoundedLine(FILE* f, std::string& line, bool* tooLong) {
   line.clear();
+  *tooLong = false;
   i32 c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(char(c));
-  if (c == EOF && line.empty()) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+    any = true;
+    if (line.size() < EPD_MAX_LINE)
+      line.push_back(char(c));
+    else
+      *tooLong = true;
+  }
+  if (c == EOF && !any) return false;
+  if (!*tooLong && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
@@ -52,9 +66,11 @@ void EvaluateEpdFile(const char* path) {
     return;
   }
   std::string line;
-  while (ReadWholeLine(in, line)) {
-    // A line that holds no position the board can take is not evaluated.
-    if (FenRefusal(line.c_str()) != nullptr) {
+  bool tooLong;
+  while (ReadBoundedLine(in, line, &tooLong)) {
+    // A line that holds no position the board can take is not evaluated, nor
+    // is a line that was cut.
+    if (tooLong || FenRefusal(line.c_str()) != nullptr) {
       std::fprintf(out, "%s;%s\n", line.c_str(), EPD_NO_SCORE);
       continue;
     }
