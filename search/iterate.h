@@ -48,6 +48,9 @@ i32 SearchRootReply(i32 alpha, i32 beta, i32 depth);
 // Start of a search: a new table generation, cleared node, hit and table-use
 // counts, the root side and ply, the poll and info countdowns, an empty list.
 void StartSearchCounters(i32 maxDepth);
+// The depth figures of a search that runs no iteration (a single root move):
+// what the final line then shows, and what position learning reads.
+void NoSearchFigures();
 
 // Root move i is made with its check flags (ply 0 to 1; UnmakeSearchMove
 // takes it back); returns its depth in quarter plies for iteration d.

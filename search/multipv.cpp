@@ -63,7 +63,10 @@ i32 SearchMultiPv(i32 maxDepth) {
   i32 startDepth = 0;
   if (PrepareRootMoves(&startDepth)) return 1;
   root_move_count = move_count;
-  if (move_count < 2 && !(search_moves_count == 1 && move_count == 1)) return 0;
+  if (move_count < 2 && !(search_moves_count == 1 && move_count == 1)) {
+    NoSearchFigures();
+    return 0;
+  }
 
   if (maxDepth <= 1) return 0;
   i32 d = 1;

@@ -121,7 +121,8 @@ TEST_F(RootSearch, SingleLegalMoveIsNotSearched) {
   ASSERT_EQ(IterativeDeepening(max_depth, 1), 0);
   EXPECT_EQ(move_count, 1);
   EXPECT_EQ(nodes, 0u);
-  EXPECT_EQ(iteration_depth, ROOT_NO_HASH_ITERATION);
+  EXPECT_EQ(iteration_depth, 0);
+  EXPECT_EQ(sel_depth, 0);
 }
 
 // A one-move searchmoves list is searched like any other root list; a longer
@@ -145,7 +146,7 @@ TEST_F(RootSearch, SearchMovesWithOneAllowedMove) {
       EXPECT_EQ(iteration_depth, 3) << c.listed[0];
     } else {
       EXPECT_EQ(nodes, 0u) << c.listed[0];
-      EXPECT_EQ(iteration_depth, ROOT_NO_HASH_ITERATION) << c.listed[0];
+      EXPECT_EQ(iteration_depth, 0) << c.listed[0];
     }
   }
 }

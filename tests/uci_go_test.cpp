@@ -55,6 +55,19 @@ TEST_F(UciGo, DepthLimitEndsWithOneBestmoveAndTheFinalInfoLine) {
   ExpectNoSecondAnswer();
 }
 
+// With one legal move nothing is searched: the final line shows the figures
+// of this search, not those of the deep search before it.
+TEST_F(UciGo, OneLegalMoveShowsTheFiguresOfItsOwnSearch) {
+  Go("go depth 9");
+  e.Send("ucinewgame");
+  const std::vector<std::string> lines = Go("go depth 9", "position fen 1r5k/8/8/8/8/8/8/K7 w - - 0 1");
+  ASSERT_EQ(lines.size(), 2u) << e.Transcript();
+  EXPECT_TRUE(StartsWith(lines[0], "info depth 1 seldepth 0 score cp ")) << lines[0];
+  EXPECT_NE(lines[0].find(" nodes 0 "), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], "bestmove a1a2");
+  ExpectNoSecondAnswer();
+}
+
 TEST_F(UciGo, ClockArgumentsGiveATimedSearch) {
   for (const char* go : {"go wtime 2000 btime 2000 winc 100 binc 100", "go btime 1500 wtime 1500 movestogo 5",
                          "go wtime 0 btime 0", "go wtime -10 btime -10", "go wtime 1 btime 1 winc -5 binc -5"}) {
