@@ -9,6 +9,12 @@ engine must answer "isready" (or, after a search, its move) within a time
 limit, and at the end it must exit with code 0. A sanitizer report, a crash, a
 hang or another exit code is a failure; the input of a failing case is saved.
 
+The cases with files take turns at four kinds: random files; a learning file
+whose records hold scores and depths at and beyond the limits, for positions
+the search meets; a book whose move lists point into its header, its record
+table or past its end, or hold squares off the board; and directories, FIFOs
+and links to devices under the names of the data files.
+
   scripts/fuzz.py --engine build-asan/Vornalith-x64 --cases 40 --seed 1
   scripts/fuzz.py --engine build-asan/Vornalith-x64 --seconds 1800
 
@@ -19,6 +25,7 @@ import os
 import queue
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -162,6 +169,94 @@ def values_file(rng):
     return "\n".join(rng.choice([number(rng), str(rng.randint(-(2 ** 31), 2 ** 31 - 1))]) for _ in range(count))
 
 
+# Learned values at and beyond what the engine stores.
+LEARN_SCORES = [-2 ** 31, -32767, -32701, -32700, -32699, -31000, -30999, -400, 0, 519, 520, 31000, 32767,
+                2 ** 31 - 1]
+LEARN_DEPTHS = [0, 1, 29, 30, 34, 394, 395, 4000, 2 ** 31, 2 ** 32 - 1]
+# Names of the files the engine opens in its working directory.
+DATA_FILES = ["Vornalith.ini", "values.txt", "Book.vnl", "book.vnl", "Learn.vn1", "learn.log", "out.epd",
+              "in.epd", "kpk.nbw", "kqk.nbw", "kqk.nbb", "kqk.nbw.emd", "krk_nbw.emd", "kpkp.nbw", "KQK.NBW"]
+# Book keys of the start position, white to move.
+START_BOOK_KEYS = (0xDEEA69CD, 0x9B8639E0)
+FIRST_MOVES = ["a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4", "f2f3", "f2f4",
+               "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"]
+# Black's mirror images of the first moves.
+REPLIES = [m[0] + str(9 - int(m[1])) + m[2] + str(9 - int(m[3])) for m in FIRST_MOVES]
+
+
+def harvest_learning_keys(engine_path):
+    """The learning keys (nhash1, nhash2) of the positions two plies after the start, as "bkm" prints them."""
+    work = tempfile.mkdtemp(prefix="vornalith-fuzz-keys-")
+    try:
+        lines = []
+        for w in FIRST_MOVES:
+            for r in REPLIES:
+                lines += ["position startpos moves %s %s" % (w, r), "bkm"]
+        out = subprocess.run([engine_path], cwd=work, input="\n".join(lines + ["quit"]) + "\n", text=True,
+                             capture_output=True, timeout=600).stdout
+        keys = []
+        for line in out.splitlines():
+            if line.startswith("Current nhash1 = "):
+                parts = line.replace(",", "").split()
+                keys.append((int(parts[3]) & 0xFFFFFFFF, int(parts[6]) & 0xFFFFFFFF))
+        return keys
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def learning_file(rng, keys):
+    """A learning file whose records, chained per bucket, hold values at and beyond the limits."""
+    heads = [0] * 65536
+    records = bytearray()
+    start = 23 + 4 * 65536
+    tails = {}
+    # Most records share one score, so that the search meets it wherever it looks.
+    main_score = rng.choice(LEARN_SCORES)
+    for nhash1, nhash2 in rng.sample(keys, len(keys)):
+        offset = start + len(records)
+        score = main_score if rng.random() < 0.8 else rng.choice(LEARN_SCORES)
+        records += struct.pack("<IiIIII", rng.choice(LEARN_DEPTHS), score, rng.randrange(2 ** 32), nhash1, nhash2, 0)
+        bucket = nhash1 & 0xFFFF
+        if bucket in tails:
+            struct.pack_into("<I", records, tails[bucket] - start + 20, offset)
+        else:
+            heads[bucket] = offset
+        tails[bucket] = offset
+    return b"Vornalith learning file" + struct.pack("<65536I", *heads) + bytes(records)
+
+
+def signed(word):
+    return word - (1 << 32) if word >= 1 << 31 else word
+
+
+def hostile_book(rng):
+    """A book holding the start position whose move list lies where it must not, or holds squares off the board."""
+    count = rng.choice([1, 2, 3])
+    table_end = 36 + 12 * count
+    entries = bytes(rng.choice([rng.randrange(256), 12, 28, 64, 200]) for _ in range(4 * rng.randint(0, 8)))
+    lists = bytes([len(entries) // 4]) + entries
+    offset = rng.choice([rng.randrange(36), rng.randrange(36, table_end), table_end + len(lists) - rng.randrange(1, 3),
+                         rng.randrange(table_end, 2 ** 32), table_end])
+    keys = [START_BOOK_KEYS] + [(rng.randrange(2 ** 32), rng.randrange(2 ** 32)) for _ in range(count - 1)]
+    keys.sort(key=lambda k: (signed(k[0]), signed(k[1])))
+    records = b"".join(struct.pack("<III", a, b, offset if (a, b) == START_BOOK_KEYS else table_end) for a, b in keys)
+    return b"~Vornalith openings book" + struct.pack("<III", 1, 0, count) + records + lists
+
+
+def make_odd_file(rng, path):
+    """A directory, a FIFO or a link to a device under the name."""
+    kind = rng.choice(["dir", "fifo", "zero", "urandom"])
+    try:
+        if kind == "dir":
+            os.mkdir(path)
+        elif kind == "fifo":
+            os.mkfifo(path)
+        else:
+            os.symlink("/dev/" + kind, path)
+    except OSError:
+        pass
+
+
 class Engine:
     def __init__(self, path, cwd):
         self.proc = subprocess.Popen([path], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -205,22 +300,61 @@ class Engine:
                 return True
 
 
-def run_case(engine_path, rng, kind):
+FILE_KINDS = ["random", "learning", "book", "odd"]
+
+
+def write_files(rng, work, kind, learn_keys):
+    """Writes the files of a case; returns the groups of lines that use them, each with how long it may run
+    before it is stopped (None: the usual short while)."""
+    def put(name, data):
+        open(os.path.join(work, name), "wb" if isinstance(data, bytes) else "w").write(data)
+
+    if kind == "random":
+        if rng.random() < 0.8:
+            put("Vornalith.ini", ini_file(rng))
+        if rng.random() < 0.8:
+            put("values.txt", values_file(rng))
+        if rng.random() < 0.5:
+            put("Book.vnl", bytes(rng.randrange(256) for _ in range(rng.choice([0, 10, 40, 200, 4000]))))
+        return []
+    if kind == "learning":
+        put("Vornalith.ini", "UseLearningData = on\nLearning = %s\nLogLearningIntoFile = on\n" % rng.choice(
+            ["on", "off"]))
+        put("Learn.vn1", learning_file(rng, learn_keys))
+        # Deep enough for the search to consult the learning file two plies on.
+        return [(["position startpos", "go depth 9"], REPLY_TIMEOUT)]
+    if kind == "book":
+        put("Book.vnl", hostile_book(rng))
+        return [(["bkm"], None), (["position startpos", "go depth 2"], REPLY_TIMEOUT), (["bkm"], None),
+                (["ucinewgame"], None), (["new"], None), (["position startpos", "go depth 2"], REPLY_TIMEOUT)]
+    # Odd files under the names the engine reads and writes, with lines that reach them all.
+    put("Vornalith.ini", "EGTBPath = .\nLearning = on\nLogLearningIntoFile = on\n")
+    for name in rng.sample(DATA_FILES, rng.randint(1, 5)):
+        if name != "Vornalith.ini" or rng.random() < 0.3:
+            if os.path.lexists(os.path.join(work, name)):
+                os.remove(os.path.join(work, name))
+            make_odd_file(rng, os.path.join(work, name))
+    return [(["setoption name OpeningsBook value " + rng.choice(["book.vnl", ".\\Book.vnl", "in.epd"])], None),
+            (["epdevl " + rng.choice(["in.epd", "out.epd", "values.txt", "kqk.nbw"])], None),
+            (["setoption name NalimovPath value ."], None), (["egtbstat"], None),
+            (["position startpos", "go depth 3"], REPLY_TIMEOUT)]
+
+
+def run_case(engine_path, rng, kind, learn_keys=()):
     work = tempfile.mkdtemp(prefix="vornalith-fuzz-")
     transcript = []
     try:
-        if kind == "files":
-            if rng.random() < 0.8:
-                open(os.path.join(work, "Vornalith.ini"), "w").write(ini_file(rng))
-            if rng.random() < 0.8:
-                open(os.path.join(work, "values.txt"), "w").write(values_file(rng))
-            if rng.random() < 0.5:
-                open(os.path.join(work, "Book.vnl"), "wb").write(bytes(rng.randrange(256) for _ in range(
-                    rng.choice([0, 10, 40, 200, 4000]))))
+        uses = write_files(rng, work, kind, learn_keys) if kind in FILE_KINDS else []
         e = Engine(engine_path, work)
-        uci = rng.random() < 0.5
+        # The searches that use the files are UCI searches.
+        uci = rng.random() < 0.5 or any(wait is not None for _, wait in uses)
         # Groups of lines; "isready" follows each group.
         script = [["uci"]] if uci else [rng.choice([["xboard", "force"], ["xboard", "new"], ["force"], []])]
+        # The lines that use the files come first.
+        waits = {}
+        for group, wait in uses:
+            script.append(group)
+            waits[len(script) - 1] = wait
         for _ in range(rng.randint(5, 40)):
             line, starts = command(rng, uci)
             group = [line]
@@ -231,7 +365,7 @@ def run_case(engine_path, rng, kind):
             script.append(group)
         ok = True
         failure = ""
-        for group in script:
+        for index, group in enumerate(script):
             line = " / ".join(group)
             for part in group:
                 transcript.append(part)
@@ -242,7 +376,10 @@ def run_case(engine_path, rng, kind):
                 break
             # A search (or an xboard move that the engine answers): stop it
             # after a moment, then wait for the engine.
-            time.sleep(rng.choice([0, 0.01, 0.05]))
+            if waits.get(index) is not None:
+                e.wait_for(["bestmove", "move "], timeout=waits[index])
+            else:
+                time.sleep(rng.choice([0, 0.01, 0.05]))
             e.send("stop")
             e.send("?")
             transcript += ["stop", "?"]
@@ -284,13 +421,17 @@ def main():
     args.engine = os.path.abspath(args.engine)
     rng = random.Random(args.seed)
     start = time.time()
+    learn_keys = harvest_learning_keys(args.engine)
+    if not learn_keys:
+        print("fuzz: the engine printed no learning keys")
+        return 1
     counts = {"commands": 0, "files": 0}
     failed = 0
     case = 0
     while (args.cases and case < args.cases) or (not args.cases and time.time() - start < args.seconds):
-        kind = "files" if case % 3 == 2 else "commands"
-        ok, failure, transcript, report = run_case(args.engine, random.Random(rng.random()), kind)
-        counts[kind] += 1
+        kind = FILE_KINDS[(case // 3) % len(FILE_KINDS)] if case % 3 == 2 else "commands"
+        ok, failure, transcript, report = run_case(args.engine, random.Random(rng.random()), kind, learn_keys)
+        counts["commands" if kind == "commands" else "files"] += 1
         case += 1
         if not ok:
             failed += 1
