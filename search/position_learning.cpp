@@ -1,7 +1,11 @@
 #include "search/position_learning.h"
 
 #include "book/learning.h"
+#include "search/iterate.h"
 #include "search/state.h"
+
+// The learning file takes the depths of every iteration the search runs.
+static_assert(LAST_ITERATION == LEARN_MAX_ITERATION, "learned depths follow the search's last iteration");
 
 void LearnAfterSearch() {
   constexpr i32 NEWEST = RECENT_SLOTS - 1;
