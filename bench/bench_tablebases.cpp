@@ -1,11 +1,14 @@
 // Tablebase benchmark: the time of a probe whose block is cached, of a probe
-// that reads a plain block and of one that decodes a compressed block, and
-// the nodes per second of KRK searches with the tables on against off.
+// that reads a plain block and of one that decodes a compressed block, the
+// time of decoding alone per compressed block, and the nodes per second of
+// KRK searches with the tables on against off.
 // Argument: the directory holding "plain" and "emd" with the 3-man tables
 // (the tests make them in the build tree as tbdata); default "tbdata".
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "search/iterate.h"
 #include "search/state.h"
 #include "tablebases/cache.h"
+#include "tablebases/compressed_file.h"
+#include "tablebases/decoder.h"
 #include "tablebases/tablebases.h"
 
 static double Now() {
@@ -43,6 +48,77 @@ static double TimeSetup(const std::vector<const char*>& fens, int rounds) {
   for (int r = 0; r < rounds; r++)
     for (const char* fen : fens) SetPositionFromFen(fen);
   return (Now() - start) * 1e6 / (double(rounds) * double(fens.size()));
+}
+
+// A compressed block read once into its own context, decoded again and again.
+struct PackedBlock {
+  CompressedFileInfo* info;
+  DecodeContext* ctx;
+  std::vector<u8> out;
+};
+
+// Reads every compressed (not stored) block of the .emd files in dir.
+static std::vector<PackedBlock> ReadPackedBlocks(const std::string& dir, std::vector<CompressedFileInfo*>* infos) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".emd") names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  std::vector<PackedBlock> blocks;
+  for (const std::string& name : names) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    CompressedFileInfo* info = nullptr;
+    if (file == nullptr || ReadCompressedHeader(&info, file) != 0) {
+      std::printf("  (cannot read %s)\n", name.c_str());
+      if (file != nullptr) std::fclose(file);
+      continue;
+    }
+    infos->push_back(info);
+    for (i32 block = 0; block < info->BlockCount; block++) {
+      PackedBlock p{info, nullptr, std::vector<u8>(TB_SLOT_BYTES)};
+      CreateDecodeContext(&p.ctx, TB_INPUT_BUFFER_SIZE);
+      ResetDecodeContext(p.ctx, p.out.data());
+      if (ReadCompressedBlock(p.ctx, info, file, block) != 0 || p.ctx->PackedLength == p.ctx->Length) {
+        FreeDecodeContext(&p.ctx);
+        continue;
+      }
+      blocks.push_back(std::move(p));
+    }
+    std::fclose(file);
+  }
+  return blocks;
+}
+
+// Microseconds per decode of a compressed block of dir's .emd files, each
+// decoded rounds times (after one round untimed). *checksum sums the CRCs of
+// the decoded blocks; a block that does not match its stored CRC is counted
+// in *wrong.
+static double TimeBlockDecodes(const std::string& dir, int rounds, i32* blockCount, u32* checksum, i32* wrong) {
+  std::vector<CompressedFileInfo*> infos;
+  std::vector<PackedBlock> blocks = ReadPackedBlocks(dir, &infos);
+  // The state that ReadCompressedBlock leaves for a block to be decoded.
+  auto decodeAll = [&blocks]() {
+    for (PackedBlock& p : blocks) {
+      p.ctx->OutPos = p.ctx->Output;
+      p.ctx->MatchLeft = 0;
+      DecodeBlockData(p.info, p.ctx, p.ctx->Output + p.ctx->Length);
+    }
+  };
+  decodeAll();
+  const double start = Now();
+  for (int r = 0; r < rounds; r++) decodeAll();
+  const double ms = Now() - start;
+  *blockCount = i32(blocks.size());
+  *checksum = 0;
+  *wrong = 0;
+  for (PackedBlock& p : blocks) {
+    const u32 crc = ComputeCrc32(p.out.data(), u64(p.ctx->Length));
+    *checksum += crc;
+    if (p.ctx->Broken || p.ctx->OutPos < p.ctx->Output + p.ctx->Length || crc != p.info->BlockCrc[2 * p.ctx->Block])
+      ++*wrong;
+    FreeDecodeContext(&p.ctx);
+  }
+  for (CompressedFileInfo* info : infos) FreeCompressedInfo(info);
+  return blocks.empty() ? 0 : ms * 1e3 / (double(rounds) * double(blocks.size()));
 }
 
 // KRK positions: the white king on each of a few squares, the rook and the
@@ -124,6 +200,12 @@ int main(int argc, char** argv) {
                 (unsigned long long)(tb_block_reads - reads));
   }
   std::printf("(position set-up of %.0f ns per probe subtracted)\n", setup);
+  i32 packedBlocks = 0, wrong = 0;
+  u32 checksum = 0;
+  const int decodeRounds = 1000;
+  const double decode = TimeBlockDecodes(emd, decodeRounds, &packedBlocks, &checksum, &wrong);
+  std::printf("emd   decode of a compressed block %.3f us (%d blocks, %d rounds, checksum %08x%s)\n", decode,
+              packedBlocks, decodeRounds, checksum, wrong ? ", WRONG BYTES" : "");
 
   // Keep the depth small: without the tables KRK trees grow fast.
   const i32 depth = argc > 2 ? std::atoi(argv[2]) : 10;

@@ -234,13 +234,18 @@ DecodeError ReadCompressedBlock(DecodeContext* ctx, const CompressedFileInfo* in
   return 0;
 }
 
-// Copies a match byte after byte up to outEnd; what is left waits in the
-// context for a later call.
+// Copies a match up to outEnd; what is left waits in the context for a later
+// call. Where the source lies 16 or more bytes back, no 16-byte piece reads a
+// byte that it writes, so whole pieces give the bytes of a copy byte after
+// byte; a nearer source repeats a pattern and is copied byte by byte.
 static void CopyMatch(DecodeContext* ctx, const u8* source, u32 length, u8* outEnd) {
   const u32 room = u32(outEnd - ctx->OutPos);
   const u32 now = length < room ? length : room;
   u8* out = ctx->OutPos;
-  for (u32 i = 0; i < now; i++) out[i] = source[i];
+  u32 i = 0;
+  if (out - source >= 16)
+    for (; i + 16 <= now; i += 16) std::memcpy(out + i, source + i, 16);
+  for (; i < now; i++) out[i] = source[i];
   ctx->OutPos = out + now;
   ctx->MatchSource = source + now;
   ctx->MatchLeft = i32(length - now);

@@ -3,8 +3,10 @@
 // decoder's behaviour on broken input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,6 +222,104 @@ TEST(TablebaseBlockCode, TwoCallsGiveTheBytesOfOne) {
   delete info;
 }
 
+// Slots of the streams below: distances on both sides of 16 and one far off.
+constexpr int kPieceDistances[] = {15, 16, 17, 40, 1};
+
+// A block stream in a code that gives all 1024 symbols 10 bits, so that each
+// symbol's code is its number, with the bytes it decodes to, made one after
+// the other as the block code defines them.
+struct BlockStream {
+  std::string bits;
+  std::vector<uint8_t> bytes;
+  void Literal(uint8_t value) {
+    bits += Binary(value, 10);
+    bytes.push_back(value);
+  }
+  // A match of 5 bytes or more from the distance of slot.
+  void Match(int slot, int length) {
+    const size_t distance = size_t(kPieceDistances[slot]);
+    int code = length - 1, extraBits = 0;
+    if (length > 15) {
+      while ((2 << extraBits) + 14 <= length) extraBits++;
+      code = extraBits + 14;
+    }
+    bits += Binary(uint32_t(256 + slot * 32 + code), 10) + Binary(uint32_t(length - (1 << extraBits) - 14), extraBits);
+    for (int i = 0; i < length; i++) bytes.push_back(bytes[bytes.size() - distance]);
+  }
+  // 48 different bytes, so that a byte from a wrong place shows.
+  void Prefix() {
+    for (int i = 0; i < 48; i++) Literal(uint8_t(i * 37 + 11));
+  }
+  int Packed() const { return int(bits.size() + 7) / 8; }
+};
+
+std::unique_ptr<CompressedFileInfo> MakeWideInfo() {
+  std::vector<int> all(TB_BLOCK_SYMBOLS);
+  for (int s = 0; s < TB_BLOCK_SYMBOLS; s++) all[size_t(s)] = s;
+  std::unique_ptr<CompressedFileInfo> info(MakeInfo(all));
+  for (int slot = 0; slot < 5; slot++) info->Distance[slot] = -kPieceDistances[slot];
+  return info;
+}
+
+// Decodes the stream in calls ending at each of ends in turn and compares
+// what each call leaves with the bytes made one by one: literals and long
+// matches stop exactly at the end, and nothing after it is written.
+void ExpectDecodeInCalls(const CompressedFileInfo* info, const BlockStream& stream, const std::vector<int>& ends) {
+  Decoder d;
+  d.Load(Bits(stream.bits), stream.Packed(), 8192);
+  for (const int end : ends) {
+    DecodeBlockData(info, d.ctx, d.ctx->Output + end);
+    ASSERT_EQ(d.ctx->Broken, 0) << end;
+    ASSERT_EQ(d.ctx->OutPos, d.ctx->Output + end) << end;
+    ASSERT_EQ(std::vector<uint8_t>(d.out.begin(), d.out.begin() + end),
+              std::vector<uint8_t>(stream.bytes.begin(), stream.bytes.begin() + end))
+        << "call ending at " << end;
+    for (size_t i = size_t(end); i < d.out.size(); i++) ASSERT_EQ(d.out[i], 0xEE) << "byte " << i << " after " << end;
+  }
+}
+
+TEST(TablebaseBlockCode, LongMatchesCopyLikeByteAfterByte) {
+  const auto info = MakeWideInfo();
+  for (int slot = 0; slot < 5; slot++) {
+    for (const int length : {5, 15, 16, 17, 31, 32, 33, 100}) {
+      SCOPED_TRACE("distance " + std::to_string(kPieceDistances[slot]) + " length " + std::to_string(length));
+      BlockStream stream;
+      stream.Prefix();
+      stream.Match(slot, length);
+      stream.Literal(0xA5);
+      stream.Literal(0x5A);
+      const int total = int(stream.bytes.size());
+      ExpectDecodeInCalls(info.get(), stream, {total});
+      // Cut anywhere in the match or behind it, then go on to the end.
+      for (int cut = 49; cut < total && !HasFatalFailure(); cut++) ExpectDecodeInCalls(info.get(), stream, {cut, total});
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(TablebaseBlockCode, MatchesCutTwiceGoOnWhereTheyStopped) {
+  const auto info = MakeWideInfo();
+  BlockStream stream;
+  stream.Prefix();
+  stream.Match(1, 100);
+  stream.Literal(7);
+  stream.Match(0, 33);
+  stream.Match(2, 32);
+  stream.Match(3, 262);
+  stream.Match(4, 20);
+  stream.Match(1, 16);
+  stream.Literal(8);
+  const int total = int(stream.bytes.size());
+  for (int cut = 48; cut < total; cut++) {
+    for (const int step : {1, 15, 16, 17, 33}) {
+      const int second = std::min(cut + step, total);
+      SCOPED_TRACE("cuts at " + std::to_string(cut) + " and " + std::to_string(second));
+      ExpectDecodeInCalls(info.get(), stream, {cut, second, total});
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 TEST(TablebaseBlockCode, BrokenStreamsAreRefused) {
   CompressedFileInfo* info = MakeInfo(kSymbols);
   {
@@ -284,6 +384,22 @@ std::vector<uint8_t> SampleData(size_t n, unsigned seed) {
   return data;
 }
 
+// Short random patterns repeated at periods from 10 to 64 bytes, each for up
+// to a few hundred bytes: long matches far enough back to be copied in pieces.
+std::vector<uint8_t> PatternData(size_t n, unsigned seed) {
+  static constexpr size_t kPeriods[] = {10, 12, 16, 20, 24, 32, 48, 64};
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> data;
+  while (data.size() < n) {
+    const size_t period = kPeriods[rng() % 8];
+    std::vector<uint8_t> pattern(period);
+    for (uint8_t& b : pattern) b = uint8_t(rng());
+    const size_t run = period + rng() % 400;
+    for (size_t i = 0; i < run && data.size() < n; i++) data.push_back(pattern[i % period]);
+  }
+  return data;
+}
+
 TEST(TablebaseHeader, RoundTrips) {
   ExpectRoundTrip(SampleData(3 * 8192 + 77, 1), {});
   ExpectRoundTrip(SampleData(2 * 8192, 2), {});  // a full last block
@@ -297,6 +413,7 @@ TEST(TablebaseHeader, RoundTrips) {
   std::mt19937 rng(5);
   for (uint8_t& b : noise) b = uint8_t(rng());
   ExpectRoundTrip(noise, {});  // blocks that do not shrink are stored
+  ExpectRoundTrip(PatternData(4 * 8192 + 300, 11), {});
 }
 
 DecodeError HeaderError(std::vector<uint8_t> file) {
