@@ -10,7 +10,8 @@
 #include "book/print_line.h"
 
 FILE* learn_file;
-i64 learn_file_length;
+// End of the last whole record, as last read from the file.
+static i64 learn_file_length;
 
 static i32 learn_full_reported;
 
@@ -79,8 +80,8 @@ u32 LearnBucketOffset(u32 bucket) { return u32(LEARNING_HEADER_BYTES) + 4 * (buc
 static bool IsRecordLink(u32 link, i64 previous) {
   if (link < LEARN_RECORDS_START || i64(link) <= previous || (link - LEARN_RECORDS_START) % LEARN_RECORD_BYTES != 0)
     return false;
-  if (i64(link) + LEARN_RECORD_BYTES <= learn_file_length) return true;
-  return ReadLearnFileLength() && i64(link) + LEARN_RECORD_BYTES <= learn_file_length;
+  const i64 end = i64(link) + LEARN_RECORD_BYTES;
+  return end <= learn_file_length || (ReadLearnFileLength() && end <= learn_file_length);
 }
 
 static bool ReadLink(i64 offset, u32* link) {

@@ -26,8 +26,7 @@ inline constexpr i32 LEARN_DROP_TO = 520;
 inline constexpr u32 LearnedDepth(i32 iteration) { return u32(iteration * 4 + 2); }
 bool IsLearnedValue(u32 depth, i32 score);
 
-extern FILE* learn_file;         // the open learning file, null when none
-extern i64 learn_file_length;    // end of the last whole record, as last read
+extern FILE* learn_file;  // the open learning file, null when none
 
 // Opens the learning file for reading and writing, creating it (header and
 // empty heads) only when no file of that name exists. A file that cannot be

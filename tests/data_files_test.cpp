@@ -179,22 +179,20 @@ TEST(DataFiles, FilesWhoseNamesDifferInCaseAreUsed) {
     E2eEngine e;
     e.WriteFile("BOOK.VNL", book.Bytes());
     e.WriteFile("VORNALITH.INI", "ResignValue = 555\n");
-    std::vector<uint8_t> kpk = ReadBinaryFile(TablebaseTestDataDir() + "/plain/kpk.nbw");
-    ASSERT_FALSE(kpk.empty());
-    ASSERT_TRUE(WriteBinaryFile(e.Dir() + "/KPK.NBW", kpk));
     int code = -1;
     const std::string out = StartUpOutput(e, &code);
     EXPECT_EQ(code, 0);
     EXPECT_NE(out.find("\n1 nodes in openings book\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\nResignValue = 555\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Error opening"), std::string::npos) << out;
-    // The ini file names no table path: the default one finds nothing.
+    // Nothing was made under the exact name.
     EXPECT_FALSE(e.FileExists("Book.vnl"));
   }
   {
     E2eEngine e;
     e.WriteFile("Vornalith.ini", "EGTBPath = .\n");
-    std::vector<uint8_t> kpk = ReadBinaryFile(TablebaseTestDataDir() + "/plain/kpk.nbw");
+    const std::vector<uint8_t> kpk = ReadBinaryFile(TablebaseTestDataDir() + "/plain/kpk.nbw");
+    ASSERT_FALSE(kpk.empty());
     ASSERT_TRUE(WriteBinaryFile(e.Dir() + "/KPK.NBW", kpk));
     int code = -1;
     const std::string out = StartUpOutput(e, &code);

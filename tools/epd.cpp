@@ -32,15 +32,13 @@ static bool ReadBoundedLine(FILE* f, std::string& line, bool* tooLong) {
   line.clear();
   *tooLong = false;
   i32 c;
-  bool any = false;
   while ((c = std::fgetc(f)) != EOF && c != '\n') {
-    any = true;
     if (line.size() < EPD_MAX_LINE)
       line.push_back(char(c));
     else
       *tooLong = true;
   }
-  if (c == EOF && !any) return false;
+  if (c == EOF && line.empty()) return false;
   if (!*tooLong && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
