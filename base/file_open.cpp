@@ -5,48 +5,110 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 static_assert(sizeof(off_t) == 8, "large files need 64-bit offsets");
 
+// The longest name the system opens, terminator included.
 static constexpr i32 FILE_NAME_BUFFER = 4096;
 
-void NativeFileName(const char* name, char* out, i32 outSize) {
-  i32 i = 0;
-  for (; name[i] != 0 && i < outSize - 1; i++) out[i] = name[i] == '\\' ? '/' : name[i];
-  out[i] = 0;
+bool NativeFileName(const char* name, char* out, i32 outSize) {
+  if (outSize <= 0) return false;
+  const size_t length = std::strlen(name);
+  if (length >= size_t(outSize)) {
+    out[0] = 0;
+    return false;
+  }
+  for (size_t i = 0; i <= length; i++) out[i] = name[i] == '\\' ? '/' : name[i];
+  return true;
 }
 
-static void CopyName(const std::string& name, char* out, i32 outSize) {
-  const size_t n = name.size() < size_t(outSize - 1) ? name.size() : size_t(outSize - 1);
-  std::memcpy(out, name.data(), n);
-  out[n] = 0;
+static bool CopyName(const std::string& name, char* out, i32 outSize) {
+  return NativeFileName(name.c_str(), out, outSize);
 }
 
-void DataFileName(const char* name, char* out, i32 outSize) {
-  char native[FILE_NAME_BUFFER];
-  NativeFileName(name, native, i32(sizeof native));
-  CopyName(native, out, outSize);
+// Names are compared without regard to case in ASCII only, as the system's
+// own names are bytes.
+static std::string Folded(const char* name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return folded;
+}
+
+// A folder's entries by their folded names, each list in byte order.
+using FolderListing = std::unordered_map<std::string, std::vector<std::string>>;
+
+static bool keep_listings = false;
+static std::unordered_map<std::string, FolderListing> kept_listings;
+
+static DIR* OpenFolder(const std::string& folder) { return opendir(folder.empty() ? "." : folder.c_str()); }
+
+static const FolderListing& KeptListing(const std::string& folder) {
+  auto found = kept_listings.find(folder);
+  if (found != kept_listings.end()) return found->second;
+  FolderListing& listing = kept_listings[folder];
+  if (DIR* dir = OpenFolder(folder)) {
+    while (const dirent* entry = readdir(dir)) listing[Folded(entry->d_name)].push_back(entry->d_name);
+    closedir(dir);
+  }
+  for (auto& names : listing) std::sort(names.second.begin(), names.second.end());
+  return listing;
+}
+
+// The entries of folder whose names equal base but for case, in byte order.
+static std::vector<std::string> CaseVariants(const std::string& folder, const char* base) {
+  const std::string folded = Folded(base);
+  if (keep_listings) {
+    const FolderListing& listing = KeptListing(folder);
+    const auto found = listing.find(folded);
+    return found == listing.end() ? std::vector<std::string>() : found->second;
+  }
+  std::vector<std::string> names;
+  if (DIR* dir = OpenFolder(folder)) {
+    while (const dirent* entry = readdir(dir))
+      if (std::strlen(entry->d_name) == folded.size() && Folded(entry->d_name) == folded) names.push_back(entry->d_name);
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void KeepFolderListings() { keep_listings = true; }
+
+void ReleaseFolderListings() {
+  keep_listings = false;
+  kept_listings.clear();
+}
+
+static bool IsRegularFile(const char* path) {
   struct stat st;
-  if (native[0] == 0 || lstat(native, &st) == 0) return;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DataFileName(const char* name, char* out, i32 outSize) {
+  char native[FILE_NAME_BUFFER];
+  if (!NativeFileName(name, native, i32(sizeof native)) || !CopyName(native, out, outSize)) {
+    if (outSize > 0) out[0] = 0;
+    return false;
+  }
+  if (native[0] == 0 || IsRegularFile(native)) return true;
   const char* slash = std::strrchr(native, '/');
   const std::string folder = slash == nullptr ? "" : std::string(native, size_t(slash - native) + 1);
   const char* base = slash == nullptr ? native : slash + 1;
-  if (base[0] == 0) return;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
-  std::string best;
-  while (const dirent* entry = readdir(dir))
-    if (strcasecmp(entry->d_name, base) == 0 && (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0))
-      best = entry->d_name;
-  closedir(dir);
-  if (!best.empty()) CopyName(folder + best, out, outSize);
+  if (base[0] == 0) return true;
+  // What is not a regular file counts as missing: the search goes on.
+  for (const std::string& variant : CaseVariants(folder, base))
+    if (IsRegularFile((folder + variant).c_str())) return CopyName(folder + variant, out, outSize);
+  return true;
 }
 
 // open() flags for an fopen mode; -1 for a mode not listed in the header.
@@ -67,7 +129,10 @@ FILE* OpenFile(const char* name, const char* mode) {
     return nullptr;
   }
   char found[FILE_NAME_BUFFER];
-  DataFileName(name, found, i32(sizeof found));
+  if (!DataFileName(name, found, i32(sizeof found))) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
   // Non-blocking, so that a FIFO cannot hold the open up; the type is checked
   // on the descriptor itself, so that the file cannot change in between.
   const int fd = open(found, flags | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -87,9 +152,56 @@ FILE* OpenFile(const char* name, const char* mode) {
   return f;
 }
 
+static bool WriteAll(int fd, const void* bytes, size_t size) {
+  const char* p = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Links the complete file behind fd (whose temporary name is temp, or an
+// unnamed file when temp is empty) under name. EEXIST: another process was
+// first, and its file stands.
+static bool LinkIntoPlace(int fd, const std::string& temp, const char* name) {
+  int result;
+  if (temp.empty()) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    result = linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+  } else {
+    result = link(temp.c_str(), name);
+  }
+  return result == 0 || errno == EEXIST;
+}
+
+bool CreateWholeFile(const char* name, const void* bytes, size_t size) {
+  char found[FILE_NAME_BUFFER];
+  if (!DataFileName(name, found, i32(sizeof found)) || found[0] == 0) return false;
+  const char* slash = std::strrchr(found, '/');
+  const std::string folder = slash == nullptr ? "." : std::string(found, size_t(slash - found) + 1);
+  // An unnamed file leaves nothing behind when the process dies while
+  // writing; where the system has none, a named one stands in.
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    const bool placed = WriteAll(fd, bytes, size) && LinkIntoPlace(fd, "", found);
+    close(fd);
+    if (placed) return true;
+  }
+  const std::string temp = std::string(found) + "." + std::to_string(getpid()) + ".tmp";
+  fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool placed = WriteAll(fd, bytes, size);
+  placed = close(fd) == 0 && placed && LinkIntoPlace(-1, temp, found);
+  unlink(temp.c_str());
+  return placed;
+}
+
 bool RegularFileExists(const char* name) {
   char found[FILE_NAME_BUFFER];
-  DataFileName(name, found, i32(sizeof found));
-  struct stat st;
-  return stat(found, &st) == 0 && S_ISREG(st.st_mode);
+  return DataFileName(name, found, i32(sizeof found)) && IsRegularFile(found);
 }

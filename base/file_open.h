@@ -1,27 +1,44 @@
 // Opening the engine's data files by names that may be written in the Windows
-// style: backslashes stand for '/', and case does not matter where no file
-// has the exact name. Only regular files are opened.
+// style: backslashes stand for '/', and case does not matter where no regular
+// file has the exact name. Only regular files are opened.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "base/ints.h"
 
 // Copies name into out (of outSize bytes, always terminated) with every '\'
 // turned into '/', so that names written in the Windows style open here.
-void NativeFileName(const char* name, char* out, i32 outSize);
+// False (out empty) when the name does not fit: a name is never shortened.
+bool NativeFileName(const char* name, char* out, i32 outSize);
 
-// The name under which the file is found: NativeFileName of name, or, when
-// nothing has that exact name, the entry of the same folder whose name
+// The name under which the file is found: NativeFileName of name when that
+// is a regular file, else the regular file of the same folder whose name
 // differs from it only in case (the first in byte order when there are
-// several). Names that match nothing stay as given, so that a file the
-// engine creates gets the name it was asked for.
-void DataFileName(const char* name, char* out, i32 outSize);
+// several). Names that match no regular file stay as given, so that a file
+// the engine creates gets the name it was asked for. False (out empty) when
+// the name, or the name found, does not fit.
+bool DataFileName(const char* name, char* out, i32 outSize);
+
+// While kept, each folder that DataFileName looks into is read once and its
+// listing reused: a search that tries thousands of names in one folder
+// (the tablebase file search) then costs one read of it. Releasing drops
+// the listings, so that later lookups see the folder as it is then.
+void KeepFolderListings();
+void ReleaseFolderListings();
 
 // fopen with DataFileName applied to the name and large-file support on every
 // build. Anything that is not a regular file (a directory, a FIFO, a device)
 // counts as missing: the result is null. The open never waits on a FIFO.
 // Modes: "r", "rb", "r+b", "w", "wb", "a", and "wbx" (create, never replace).
 FILE* OpenFile(const char* name, const char* mode);
+
+// Creates the file name (as DataFileName finds it) with the given bytes so
+// that it appears whole: another process sees either no file or all of it.
+// The bytes are written under a temporary name in the same folder and linked
+// into place, never over a file that appeared meanwhile. True when a file of
+// that name exists afterwards, made here or meanwhile by another process.
+bool CreateWholeFile(const char* name, const void* bytes, size_t size);
 
 // Whether a regular file of that name (as OpenFile finds it) exists.
 bool RegularFileExists(const char* name);

@@ -1,7 +1,8 @@
 // Tablebase benchmark: the time of a probe whose block is cached, of a probe
 // that reads a plain block and of one that decodes a compressed block, the
-// time of decoding alone per compressed block, and the nodes per second of
-// KRK searches with the tables on against off.
+// time of decoding alone per compressed block, the time of the file search in
+// a table folder that holds many other files, and the nodes per second of KRK
+// searches with the tables on against off.
 // Argument: the directory holding "plain" and "emd" with the 3-man tables
 // (the tests make them in the build tree as tbdata); default "tbdata".
 #include <algorithm>
@@ -121,6 +122,29 @@ static double TimeBlockDecodes(const std::string& dir, int rounds, i32* blockCou
   return blocks.empty() ? 0 : ms * 1e3 / (double(rounds) * double(blocks.size()));
 }
 
+// Milliseconds of the file search (InitTablebases) in a folder that holds the
+// 3-man tables of tables (as links) and `unrelated` other files: the best
+// and the median of a few runs.
+static void TimeFileSearch(const std::string& tables, int unrelated, double* best, double* median) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("vorn-bench-tb-" + std::to_string(unrelated));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(tables))
+    fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename());
+  for (int i = 0; i < unrelated; i++) std::fclose(std::fopen((folder / ("game" + std::to_string(i) + ".pgn")).c_str(), "w"));
+  std::vector<double> ms;
+  for (int run = 0; run < 7; run++) {
+    const double start = Now();
+    if (InitTablebases(folder.c_str()) != 3) std::printf("  (the tables in %s were not all found)\n", folder.c_str());
+    ms.push_back(Now() - start);
+  }
+  std::sort(ms.begin(), ms.end());
+  *best = ms.front();
+  *median = ms[ms.size() / 2];
+  fs::remove_all(folder);
+}
+
 // KRK positions: the white king on each of a few squares, the rook and the
 // black king spread over the board, both sides to move.
 static std::vector<std::string> KrkPositions() {
@@ -206,6 +230,13 @@ int main(int argc, char** argv) {
   const double decode = TimeBlockDecodes(emd, decodeRounds, &packedBlocks, &checksum, &wrong);
   std::printf("emd   decode of a compressed block %.3f us (%d blocks, %d rounds, checksum %08x%s)\n", decode,
               packedBlocks, decodeRounds, checksum, wrong ? ", WRONG BYTES" : "");
+
+  for (int unrelated : {0, 2000, 20000}) {
+    double best = 0, median = 0;
+    TimeFileSearch(emd, unrelated, &best, &median);
+    std::printf("file search, table folder with %5d other files: best %.1f ms, median %.1f ms\n", unrelated, best,
+                median);
+  }
 
   // Keep the depth small: without the tables KRK trees grow fast.
   const i32 depth = argc > 2 ? std::atoi(argv[2]) : 10;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "base/file_open.h"
 #include "tablebases/cache.h"
 #include "tablebases/compressed_file.h"
 #include "tablebases/decoder.h"
@@ -110,9 +111,12 @@ bool RegisterTablebaseFile(const char* dir, i32 id, i32 side) {
       std::printf("*** Unable to register %s\n", name);
       TablebaseFatalExit();
     }
-    const size_t length = std::strlen(name) + 1;
+    // The name as found on disk, so that opening it later reads no folder.
+    char found[TB_NAME_BUFFER];
+    if (!DataFileName(name, found, i32(sizeof found))) std::strcpy(found, name);
+    const size_t length = std::strlen(found) + 1;
     record->FileName[s][part] = static_cast<char*>(AllocateTableMemory(length));
-    std::memcpy(record->FileName[s][part], name, length);
+    std::memcpy(record->FileName[s][part], found, length);
     if (record->Buckets[s] == nullptr) {
       record->Buckets[s] = static_cast<CacheEntry**>(AllocateTableMemory(TB_CHAINS * sizeof(CacheEntry*)));
       for (i32 chain = 0; chain < TB_CHAINS; chain++) record->Buckets[s][chain] = nullptr;
@@ -160,6 +164,8 @@ i32 InitTablebases(const char* pathList) {
 
   i32 best = 0;
   char dir[TB_NAME_BUFFER];
+  // Thousands of names are tried: each folder is read once for all of them.
+  KeepFolderListings();
   const char* element = pathList;
   for (;;) {
     const size_t length = std::strcspn(element, ",;");
@@ -175,6 +181,7 @@ i32 InitTablebases(const char* pathList) {
     if (element[length] == 0) break;
     element += length + 1;
   }
+  ReleaseFolderListings();
 
   if (tb_compressed_files != 0 && tb_decode_context == nullptr) {
     const DecodeError error = CreateDecodeContext(&tb_decode_context, TB_BLOCK_BYTES);

@@ -24,7 +24,7 @@ std::string Resolved(const std::string& name) {
 }
 
 // What stands under a data file's name in place of a regular file.
-enum class Odd { Directory, Fifo, LinkToZero, LinkToUrandom };
+enum class Odd { Directory, Fifo, LinkToZero, LinkToUrandom, DanglingLink };
 
 const char* OddName(Odd kind) {
   switch (kind) {
@@ -32,6 +32,7 @@ const char* OddName(Odd kind) {
     case Odd::Fifo: return "FIFO";
     case Odd::LinkToZero: return "link to /dev/zero";
     case Odd::LinkToUrandom: return "link to /dev/urandom";
+    case Odd::DanglingLink: return "dangling link";
   }
   return "";
 }
@@ -42,11 +43,15 @@ bool MakeOdd(const std::string& path, Odd kind) {
     case Odd::Fifo: return mkfifo(path.c_str(), 0644) == 0;
     case Odd::LinkToZero: return symlink("/dev/zero", path.c_str()) == 0;
     case Odd::LinkToUrandom: return symlink("/dev/urandom", path.c_str()) == 0;
+    case Odd::DanglingLink: return symlink("no-such-file", path.c_str()) == 0;
   }
   return false;
 }
 
 constexpr Odd kOddKinds[] = {Odd::Directory, Odd::Fifo, Odd::LinkToZero, Odd::LinkToUrandom};
+// A dangling link is missing when read; a write goes through it, as it does
+// for any program.
+constexpr Odd kMissingKinds[] = {Odd::Directory, Odd::Fifo, Odd::LinkToZero, Odd::DanglingLink};
 
 TEST(DataFiles, NamesThatDifferOnlyInCaseAreFound) {
   TempDir dir("vorn-names");
@@ -100,6 +105,88 @@ TEST(DataFiles, OnlyRegularFilesOpen) {
     EXPECT_FALSE(RegularFileExists(name.c_str()));
     EXPECT_FALSE(RegularFileExists((dir.path + "/DATA").c_str()));
   }
+}
+
+// A name whose holder is not a regular file counts as missing: the lookup
+// goes on to the names that differ in case and takes the first regular file
+// among them; with none, the name stays as given (and is what a created file
+// gets).
+TEST(DataFiles, OddNamesakesDoNotHideARegularFile) {
+  struct Case {
+    std::vector<const char*> odd, regular;
+    const char* found;  // for the name "Book.vnl"
+  } cases[] = {
+      {{"Book.vnl"}, {"book.vnl"}, "book.vnl"},
+      {{"BOOK.VNL"}, {"book.vnl"}, "book.vnl"},
+      {{"BOOK.VNL", "Book.vnl"}, {"book.VNL", "book.vnl"}, "book.VNL"},
+      {{"Book.vnl", "BOOK.VNL"}, {}, "Book.vnl"},
+      {{"BOOK.VNL"}, {}, "Book.vnl"},
+  };
+  for (Odd kind : kMissingKinds)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(OddName(kind)) + ", found " + c.found);
+      TempDir dir("vorn-odd-names");
+      for (const char* name : c.odd) ASSERT_TRUE(MakeOdd(dir.File(name), kind));
+      for (const char* name : c.regular) WriteWholeFile(dir.File(name), name);
+      EXPECT_EQ(Resolved(dir.File("Book.vnl")), dir.File(c.found));
+      const bool any = !c.regular.empty();
+      EXPECT_EQ(RegularFileExists(dir.File("book.vnl").c_str()), any);
+      FILE* f = OpenFile(dir.File("Book.vnl").c_str(), "rb");
+      EXPECT_EQ(f != nullptr, any);
+      if (f != nullptr) {
+        char text[16] = {};
+        EXPECT_GT(std::fread(text, 1, sizeof text - 1, f), 0u);
+        EXPECT_STREQ(text, c.found);
+        std::fclose(f);
+      }
+    }
+}
+
+// A path of n bytes: "./" steps and slashes, then base.
+std::string PathOfLength(size_t n, const std::string& base) {
+  std::string path;
+  while (path.size() + 2 + base.size() <= n) path += "./";
+  while (path.size() + base.size() < n) path += "/";
+  return path + base;
+}
+
+// A name too long for the system is a missing file: it is never cut to a
+// shorter name that another file may have.
+TEST(DataFiles, NamesTooLongAreMissingNotCut) {
+  TempDir dir("vorn-long");
+  const std::string here = dir.path + "/";
+  WriteWholeFile(dir.File("Book.vnl"), "x");
+  const std::string fits = here + PathOfLength(4095 - here.size(), "Book.vnl");
+  ASSERT_EQ(fits.size(), 4095u);
+  EXPECT_TRUE(RegularFileExists(fits.c_str()));
+  for (size_t length : {size_t(4096), size_t(4097), size_t(10000)}) {
+    const std::string name = here + PathOfLength(length - here.size(), "Book.vnlX");
+    ASSERT_EQ(name.size(), length);
+    SCOPED_TRACE(length);
+    char out[4096] = "unchanged";
+    EXPECT_FALSE(DataFileName(name.c_str(), out, i32(sizeof out)));
+    EXPECT_STREQ(out, "");
+    EXPECT_FALSE(RegularFileExists(name.c_str()));
+    for (const char* mode : {"rb", "r+b", "a", "w"}) EXPECT_EQ(OpenFile(name.c_str(), mode), nullptr) << mode;
+  }
+  // The buffer of the caller bounds the name just as well.
+  char small[9];
+  EXPECT_FALSE(DataFileName((dir.path + "/Book.vnl").c_str(), small, i32(sizeof small)));
+}
+
+// While listings are kept, a folder is read once: a file that appears later
+// is seen only after they are released.
+TEST(DataFiles, KeptListingsReadAFolderOnce) {
+  TempDir dir("vorn-listing");
+  WriteWholeFile(dir.File("KQK.NBW"), "x");
+  KeepFolderListings();
+  EXPECT_EQ(Resolved(dir.File("kqk.nbw")), dir.File("KQK.NBW"));
+  WriteWholeFile(dir.File("KRK.NBW"), "x");
+  EXPECT_EQ(Resolved(dir.File("krk.nbw")), dir.File("krk.nbw"));
+  // An exact name needs no listing.
+  EXPECT_EQ(Resolved(dir.File("KRK.NBW")), dir.File("KRK.NBW"));
+  ReleaseFolderListings();
+  EXPECT_EQ(Resolved(dir.File("krk.nbw")), dir.File("KRK.NBW"));
 }
 
 // Start-up output up to the end of its input, with the engine's exit code.
@@ -198,6 +285,65 @@ TEST(DataFiles, FilesWhoseNamesDifferInCaseAreUsed) {
     const std::string out = StartUpOutput(e, &code);
     EXPECT_EQ(code, 0);
     EXPECT_NE(out.find("\n3 piece EGTB files found\n"), std::string::npos) << out;
+  }
+}
+
+// Through the engine: a book or a learning file behind a namesake that is not
+// a regular file is used, and a learning file missing beside such a namesake
+// is created under the name the engine gives it.
+TEST(DataFiles, OddNamesakesAtStartUp) {
+  BookWriter book;
+  book.AddAfterMoves("", {BookEntry("e2e4", 0, 0)});
+  struct Case {
+    const char* odd;
+    const char* regular;  // "" for the learning file, which the engine creates
+    const char* ini;
+  } cases[] = {
+      {"Book.vnl", "book.vnl", ""},
+      {"BOOK.VNL", "book.vnl", ""},
+      {"learn.vn1", "", "Learning = on\n"},
+      {"LEARN.VN1", "", "Learning = on\n"},
+  };
+  for (Odd kind : {Odd::Directory, Odd::Fifo, Odd::DanglingLink})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.odd) + " as a " + OddName(kind));
+      E2eEngine e;
+      ASSERT_TRUE(MakeOdd(e.Dir() + "/" + c.odd, kind));
+      if (c.regular[0] != 0) e.WriteFile(c.regular, book.Bytes());
+      if (c.ini[0] != 0) e.WriteFile("Vornalith.ini", c.ini);
+      int code = -1;
+      const std::string out = StartUpOutput(e, &code);
+      EXPECT_EQ(code, 0);
+      const std::string opened = c.regular[0] != 0 ? "Book.vnl" : "Learn.vn1";
+      EXPECT_EQ(out.find("Error opening \"" + opened), std::string::npos) << out;
+      if (c.regular[0] != 0) {
+        EXPECT_NE(out.find("\n1 nodes in openings book\n"), std::string::npos) << out;
+      } else {
+        EXPECT_EQ(e.ReadFile("Learn.vn1").size(), 262167u);
+      }
+    }
+}
+
+// A book name too long for the system opens nothing, not the file that a
+// cut name would lead to.
+TEST(DataFiles, ABookNameTooLongOpensNothing) {
+  BookWriter book;
+  book.AddAfterMoves("", {BookEntry("e2e4", 0, 0)});
+  for (size_t length : {size_t(4095), size_t(4096), size_t(5000)}) {
+    SCOPED_TRACE(length);
+    E2eEngine e;
+    e.WriteFile("Book.vnl", book.Bytes());
+    ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
+    const bool fits = length < 4096;
+    const std::string path = PathOfLength(length, fits ? "Book.vnl" : "Book.vnlX");
+    e.Send("setoption name OpeningsBook value " + path);
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(), 0);
+    const std::string out = e.Transcript();
+    EXPECT_EQ(out.find("Error opening \"" + path + "\"!\n") != std::string::npos, !fits);
+    const size_t first = out.find("\n1 nodes in openings book\n");
+    ASSERT_NE(first, std::string::npos) << "the book of the start-up";
+    EXPECT_EQ(out.find("\n1 nodes in openings book\n", first + 1) != std::string::npos, fits);
   }
 }
 

@@ -20,12 +20,13 @@ TEST(Platform, NativeFileName) {
   };
   char out[64];
   for (const Case& c : cases) {
-    NativeFileName(c.name, out, sizeof out);
+    EXPECT_TRUE(NativeFileName(c.name, out, sizeof out));
     EXPECT_STREQ(out, c.native);
   }
-  std::string longName(100, '\\');
-  NativeFileName(longName.c_str(), out, 10);
-  EXPECT_STREQ(out, "/////////") << "cut to the buffer, always terminated";
+  EXPECT_TRUE(NativeFileName(std::string(9, '\\').c_str(), out, 10));
+  EXPECT_STREQ(out, "/////////") << "a name that just fits";
+  EXPECT_FALSE(NativeFileName(std::string(10, '\\').c_str(), out, 10));
+  EXPECT_STREQ(out, "") << "a name that does not fit is refused, never cut";
 }
 
 TEST(Platform, ClockRunsForward) {
