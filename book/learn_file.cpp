@@ -44,14 +44,12 @@ static i32 RefuseLearningFile(const char* path, const char* message) {
   return 0;
 }
 
+// The file appears whole, so that an engine starting beside this one never
+// reads a header or heads still being written.
 static bool CreateLearningFile(const char* path) {
-  // "x": never truncate a file that appeared meanwhile.
-  FILE* f = OpenFile(path, "wbx");
-  if (f == nullptr) return false;
   std::vector<unsigned char> bytes(size_t(LEARN_RECORDS_START), 0);
   std::memcpy(bytes.data(), LEARNING_FILE_HEADER, LEARNING_HEADER_BYTES);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  return CreateWholeFile(path, bytes.data(), bytes.size());
 }
 
 i32 OpenLearningFile(const char* path) {

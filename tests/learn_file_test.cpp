@@ -2,10 +2,14 @@
 // and damaged files, and the size limit.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <vector>
@@ -205,8 +209,8 @@ TEST_F(LearnFileTest, RecordsOutsideTheStoredRangesCountAsNoRecord) {
   } cases[] = {
       {34, INT_MIN, false},  {34, -32767, false}, {34, -32701, false}, {34, -32700, false},
       {34, -31000, false},   {34, 32767, false},  {34, INT_MAX, false}, {34, 520, false},
-      {0, -20, false},       {29, -20, false},    {395, -20, false},    {0xFFFFFFFFu, -20, false},
-      {30, -30999, true},    {394, 519, true},    {34, -20, true},
+      {0, -20, false},       {29, -20, false},    {399, -20, false},    {0xFFFFFFFFu, -20, false},
+      {30, -30999, true},    {394, 519, true},    {34, -20, true},      {398, 519, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "depth " << c.depth << " score " << c.score);
@@ -243,6 +247,29 @@ u32 SharedKey(bool child, int round) {
   return bucket + (child ? 0x10000u : 0u) + u32(round) * 0x20000u;
 }
 
+// The tests with several processes wait on each other: every wait has a
+// short limit, so that a fault that leaves one waiting fails in seconds.
+constexpr int PROCESS_WAIT_MS = 20000;
+
+// One token from fd; false on timeout or when the other side is gone.
+bool ReadToken(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  char token;
+  return poll(&p, 1, PROCESS_WAIT_MS) == 1 && read(fd, &token, 1) == 1;
+}
+
+// The child's exit code; -1 when it did not end in time (it is then killed).
+int WaitForChild(pid_t child) {
+  int status = 0;
+  for (int waited = 0; waited < PROCESS_WAIT_MS; waited += 10) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return -1;
+}
+
 TEST_F(LearnFileTest, TwoProcessesAppendingInTurnKeepEveryRecord) {
   FreshFile({});
   int toChild[2], toParent[2];
@@ -255,26 +282,27 @@ TEST_F(LearnFileTest, TwoProcessesAppendingInTurnKeepEveryRecord) {
   const bool isChild = child == 0;
   const int waitFd = isChild ? toChild[0] : toParent[0];
   const int signalFd = isChild ? toParent[1] : toChild[1];
-  char token = 't';
+  // Each keeps only its own ends, so that the other's end is seen.
+  close(isChild ? toChild[1] : toParent[1]);
+  close(isChild ? toParent[0] : toChild[0]);
+  const char token = 't';
   // Both open first; then the parent appends, the child, the parent, ...
   CloseLearningFile();
   bool ok = OpenLearningFile(path().c_str()) == 1;
-  if (isChild && read(waitFd, &token, 1) != 1) ok = false;
+  if (isChild && !ReadToken(waitFd)) ok = false;
   for (int round = 0; round < ROUNDS && ok; round++) {
     const u32 nhash1 = SharedKey(isChild, round);
     ok = AppendLearnRecord(nhash1, isChild ? 2u : 1u, 34, round, 0) == 1;
     if (write(signalFd, &token, 1) != 1) ok = false;
     if (round + 1 < ROUNDS || !isChild)
-      if (read(waitFd, &token, 1) != 1) ok = false;
+      if (ok && !ReadToken(waitFd)) ok = false;
   }
   CloseLearningFile();
   if (isChild) _exit(ok ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(signalFd);
+  close(waitFd);
   EXPECT_TRUE(ok);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+  ASSERT_EQ(WaitForChild(child), 0);
 
   const std::string bytes = ReadWholeFile(path());
   EXPECT_EQ(bytes.size(), 262167u + 2 * ROUNDS * 24);
@@ -297,6 +325,62 @@ TEST_F(LearnFileTest, TwoProcessesAppendingInTurnKeepEveryRecord) {
       chain.push_back(link);
     EXPECT_EQ(chain, expectedChain[bucket - 5]) << "bucket " << bucket;
   }
+}
+
+// Engines that start together in a folder without a learning file: the file
+// appears whole, so that none of them reads a header or heads still being
+// written. A watcher that looks from the moment the file appears sees it
+// complete; engines opening at once all get the file, and nothing else is
+// left in the folder.
+TEST_F(LearnFileTest, ANewFileAppearsWhole) {
+  constexpr int ROUNDS = 10, ENGINES = 3;
+  for (int round = 0; round < ROUNDS; round++) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::filesystem::remove(path());
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    const pid_t watcher = fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) {
+      close(go[1]);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PROCESS_WAIT_MS);
+      struct stat st;
+      while (std::chrono::steady_clock::now() < end)
+        if (stat(path().c_str(), &st) == 0) _exit(st.st_size == LEARN_RECORDS_START ? 0 : 1);
+      _exit(2);
+    }
+    for (int i = 0; i < ENGINES; i++) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(go[1]);
+        ReadToken(go[0]);  // the pipe's closing starts them all at once
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
+        _exit(OpenLearningFile(path().c_str()) == 1 ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    EXPECT_EQ(WaitForChild(watcher), 0) << "the file was seen before it was whole";
+    for (pid_t child : children) EXPECT_EQ(WaitForChild(child), 0) << "an engine could not use the file";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Learn.vn1"});
+    EXPECT_EQ(std::filesystem::file_size(path()), u64(LEARN_RECORDS_START));
+  }
+}
+
+// The name as given is created when no regular file matches it, also beside
+// a directory whose name differs only in case.
+TEST_F(LearnFileTest, CreatedUnderTheNameGivenBesideAnOddNamesake) {
+  std::filesystem::create_directory(dir.File("learn.vn1"));
+  ASSERT_EQ(Open(), 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(path()));
+  EXPECT_EQ(std::filesystem::file_size(path()), u64(LEARN_RECORDS_START));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("learn.vn1")));
 }
 
 }  // namespace
