@@ -16,12 +16,12 @@ inline constexpr i64 LEARN_RECORD_BYTES = 24;  // Depth, Score, Move, nhash1, nh
 inline constexpr i64 LEARN_FILE_MAX_BYTES = i64(1) << 31;
 
 // What position learning stores: a drop found at an iteration above
-// LEARN_MIN_ITERATION (the search's last one is LEARN_MAX_ITERATION), as
-// 4 * iteration + 2 quarter plies, to a score below LEARN_DROP_TO and never a
-// mate score. A record outside these ranges was not written by the engine and
-// counts as no record.
+// LEARN_MIN_ITERATION (the deepest a search leaves is LEARN_MAX_ITERATION),
+// as 4 * iteration + 2 quarter plies, to a score below LEARN_DROP_TO and never
+// a mate score. A record outside these ranges was not written by the engine
+// and counts as no record.
 inline constexpr i32 LEARN_MIN_ITERATION = 6;
-inline constexpr i32 LEARN_MAX_ITERATION = 98;
+inline constexpr i32 LEARN_MAX_ITERATION = 99;
 inline constexpr i32 LEARN_DROP_TO = 520;
 inline constexpr u32 LearnedDepth(i32 iteration) { return u32(iteration * 4 + 2); }
 bool IsLearnedValue(u32 depth, i32 score);

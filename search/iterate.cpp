@@ -224,10 +224,7 @@ static void MarkPonderMiss() {
   }
 }
 
-void NoSearchFigures() {
-  iteration_depth = 0;
-  sel_depth = 0;
-}
+void NoSearchSelectiveDepth() { sel_depth = 0; }
 
 void StartSearchCounters(i32 maxDepth) {
   info_countdown = INFO_NPS_NODE_SPAN / poll_interval;
@@ -278,7 +275,7 @@ i32 IterativeDeepening(i32 maxDepth, i32 useBook) {
 
   root_move_count = move_count;
   if (move_count < 2 && !(search_moves_count == 1 && move_count == 1)) {
-    NoSearchFigures();
+    NoSearchSelectiveDepth();
     MarkPonderMiss();
     WaitWhilePondering();
     moves_out_of_book++;

@@ -7,6 +7,9 @@
 
 // Iterations stop at this one at the latest.
 inline constexpr i32 LAST_ITERATION = 98;
+// iteration_depth after a search that ran into that limit: the loop takes
+// the next iteration's number before it sees the limit.
+inline constexpr i32 DEEPEST_ITERATION_DEPTH = LAST_ITERATION + 1;
 // Aspiration window of the first root move, widened by doubling on a fail low.
 inline constexpr i32 ASPIRATION_DELTA = 20;
 // Windows of the re-searches after a fail high: first move, other moves.
@@ -48,9 +51,9 @@ i32 SearchRootReply(i32 alpha, i32 beta, i32 depth);
 // Start of a search: a new table generation, cleared node, hit and table-use
 // counts, the root side and ply, the poll and info countdowns, an empty list.
 void StartSearchCounters(i32 maxDepth);
-// The depth figures of a search that runs no iteration (a single root move):
-// what the final line then shows, and what position learning reads.
-void NoSearchFigures();
+// The selective depth of a search that runs no iteration (a single root
+// move): nothing was searched. iteration_depth keeps the root's preset.
+void NoSearchSelectiveDepth();
 
 // Root move i is made with its check flags (ply 0 to 1; UnmakeSearchMove
 // takes it back); returns its depth in quarter plies for iteration d.

@@ -64,7 +64,7 @@ i32 SearchMultiPv(i32 maxDepth) {
   if (PrepareRootMoves(&startDepth)) return 1;
   root_move_count = move_count;
   if (move_count < 2 && !(search_moves_count == 1 && move_count == 1)) {
-    NoSearchFigures();
+    NoSearchSelectiveDepth();
     return 0;
   }
 

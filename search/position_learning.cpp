@@ -4,8 +4,9 @@
 #include "search/iterate.h"
 #include "search/state.h"
 
-// The learning file takes the depths of every iteration the search runs.
-static_assert(LAST_ITERATION == LEARN_MAX_ITERATION, "learned depths follow the search's last iteration");
+// The learning file takes every depth the search leaves, that of a search
+// that ran into the iteration limit included.
+static_assert(DEEPEST_ITERATION_DEPTH == LEARN_MAX_ITERATION, "learned depths follow the search's deepest iteration");
 
 void LearnAfterSearch() {
   constexpr i32 NEWEST = RECENT_SLOTS - 1;

@@ -11,6 +11,7 @@
 #include "book/learning.h"
 #include "engine/newgame.h"
 #include "engine/settings.h"
+#include "search/iterate.h"
 #include "search/position_learning.h"
 #include "search/state.h"
 #include "tests/book_writer.h"
@@ -171,6 +172,28 @@ TEST_F(PositionLearningTest, AConfirmedQueueIsWrittenAndLogged) {
   iteration_depth = 9;
   LearnAfterSearch();
   EXPECT_EQ(learn_pending_count, 0);
+}
+
+// A search that ran into the iteration limit leaves its deepest depth; what
+// is learned there is stored once and found again, so that the same drop
+// found as deep later neither queues nor appends another record.
+TEST_F(PositionLearningTest, ADropAtTheDeepestIterationIsStoredOnce) {
+  for (int time = 0; time < 2; time++) {
+    AfterEngineMove(LINE, 30, -60);
+    iteration_depth = DEEPEST_ITERATION_DEPTH;
+    LearnAfterSearch();
+    EXPECT_EQ(learn_pending_count, time == 0 ? 1 : 0) << "time " << time;
+    AfterEngineMove(LINE, -60, -500);
+    iteration_depth = DEEPEST_ITERATION_DEPTH;
+    LearnAfterSearch();
+  }
+  u32 n1, n2, d = 0, m = 0, off = 0;
+  i32 s = 0;
+  LearnedKeys(&n1, &n2);
+  FindLearnRecord(n1, n2, &d, &s, &m, &off);
+  EXPECT_EQ(off, u32(LEARN_RECORDS_START));
+  EXPECT_EQ(d, LearnedDepth(DEEPEST_ITERATION_DEPTH));
+  EXPECT_EQ(std::filesystem::file_size(dir.File(LEARNING_FILE_NAME)), u64(LEARN_RECORDS_START + LEARN_RECORD_BYTES));
 }
 
 TEST_F(PositionLearningTest, RecoveredScoresOrABookMoveDropTheQueue) {

@@ -2,6 +2,7 @@
 // best moves, node counts that repeat, and stops that never change the move.
 #include <algorithm>
 
+#include "book/learn_file.h"
 #include "search/iterate.h"
 #include "search/root.h"
 #include "tests/root_fixture.h"
@@ -121,7 +122,7 @@ TEST_F(RootSearch, SingleLegalMoveIsNotSearched) {
   ASSERT_EQ(IterativeDeepening(max_depth, 1), 0);
   EXPECT_EQ(move_count, 1);
   EXPECT_EQ(nodes, 0u);
-  EXPECT_EQ(iteration_depth, 0);
+  EXPECT_EQ(iteration_depth, ROOT_NO_HASH_ITERATION);
   EXPECT_EQ(sel_depth, 0);
 }
 
@@ -146,7 +147,7 @@ TEST_F(RootSearch, SearchMovesWithOneAllowedMove) {
       EXPECT_EQ(iteration_depth, 3) << c.listed[0];
     } else {
       EXPECT_EQ(nodes, 0u) << c.listed[0];
-      EXPECT_EQ(iteration_depth, 0) << c.listed[0];
+      EXPECT_EQ(iteration_depth, ROOT_NO_HASH_ITERATION) << c.listed[0];
     }
   }
 }
@@ -172,6 +173,15 @@ TEST_F(RootSearch, RootEntryNeverEndsTheSearchBeforeAnIteration) {
     EXPECT_LE(iteration_depth, LAST_ITERATION) << c.depth;
     EXPECT_TRUE(IsLegalMove(move_list[0].move));
   }
+}
+
+// A depth limit beyond the last iteration: the search ends at the limit and
+// leaves the depth that the rest of the engine (learning) is built for.
+TEST_F(RootSearch, ADepthBeyondTheLastIterationEndsAtTheLimit) {
+  RootSetFen("8/8/8/4k3/8/8/8/K7 w - - 0 1");
+  ASSERT_EQ(IterativeDeepening(150, 0), 0);
+  EXPECT_EQ(iteration_depth, DEEPEST_ITERATION_DEPTH);
+  EXPECT_TRUE(IsLearnedValue(LearnedDepth(iteration_depth), root_scores[0]));
 }
 
 TEST_F(RootSearch, GameOverReturnsOne) {

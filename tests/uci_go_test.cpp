@@ -55,14 +55,15 @@ TEST_F(UciGo, DepthLimitEndsWithOneBestmoveAndTheFinalInfoLine) {
   ExpectNoSecondAnswer();
 }
 
-// With one legal move nothing is searched: the final line shows the figures
-// of this search, not those of the deep search before it.
-TEST_F(UciGo, OneLegalMoveShowsTheFiguresOfItsOwnSearch) {
+// With one legal move nothing is searched: the final line shows the depth
+// preset for a root without a hash move and no selective depth, not the
+// selective depth of the deep search before it.
+TEST_F(UciGo, OneLegalMoveShowsThePresetDepthAndNoSelectiveDepth) {
   Go("go depth 9");
   e.Send("ucinewgame");
   const std::vector<std::string> lines = Go("go depth 9", "position fen 1r5k/8/8/8/8/8/8/K7 w - - 0 1");
   ASSERT_EQ(lines.size(), 2u) << e.Transcript();
-  EXPECT_TRUE(StartsWith(lines[0], "info depth 1 seldepth 0 score cp ")) << lines[0];
+  EXPECT_TRUE(StartsWith(lines[0], "info depth 11 seldepth 0 score cp ")) << lines[0];
   EXPECT_NE(lines[0].find(" nodes 0 "), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], "bestmove a1a2");
   ExpectNoSecondAnswer();
