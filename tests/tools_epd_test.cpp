@@ -88,6 +88,37 @@ TEST_F(Epd, OverLongLinesAreCutAndNotEvaluated) {
   EXPECT_EQ(out[5], input[5].substr(0, bound) + none);
 }
 
+// The line end, LF or CR LF, is not part of the line: a line as long as the
+// bound is scored whatever its end. A CR that is not followed by LF is text.
+TEST_F(Epd, TheLineEndDoesNotCountAgainstTheBound) {
+  const std::string fen = "4k3/8/8/8/8/8/8/R3K3 b - -";
+  const size_t bound = 65535;
+  const std::string comment = " c0 \"";
+  const std::string full = fen + comment + std::string(bound - fen.size() - comment.size() - 2, 'x') + "\";";
+  ASSERT_EQ(full.size(), bound);
+  struct Case {
+    std::string line, end;
+    bool scored;
+  } cases[] = {
+      {full, "\n", true},
+      {full, "\r\n", true},
+      {full, "\r", true},  // the last line: a CR at the end of the file ends it too
+      {full + "\r ", "\n", false},
+      {full.substr(0, bound - 1) + "\r", "\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line end " << c.end.size() << " bytes, length " << c.line.size());
+    e.WriteFile("bound.epd", fen + "\n" + c.line + c.end);
+    EXPECT_TRUE(Run("epdevl bound.epd").empty());
+    const std::vector<std::string> out = SplitLines(e.ReadFile("out.epd"));
+    ASSERT_EQ(out.size(), 2u);
+    const std::string kept = c.line.substr(0, bound);
+    ASSERT_EQ(out[1].substr(0, kept.size()), kept);
+    EXPECT_EQ(ScoreOf(out[1]) == EPD_NO_SCORE, !c.scored);
+    if (c.scored) EXPECT_EQ(ScoreOf(out[1]), ScoreOf(out[0]));
+  }
+}
+
 // The same scores for the colour-mirrored positions, whatever side is to move.
 TEST_F(Epd, MirroredPositionsScoreTheSame) {
   const char* const fens[] = {

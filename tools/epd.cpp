@@ -14,8 +14,7 @@
 // of the name included).
 static bool SameFile(const char* a, const char* b) {
   char nativeA[4096], nativeB[4096];
-  DataFileName(a, nativeA, i32(sizeof nativeA));
-  DataFileName(b, nativeB, i32(sizeof nativeB));
+  if (!DataFileName(a, nativeA, i32(sizeof nativeA)) || !DataFileName(b, nativeB, i32(sizeof nativeB))) return false;
   struct stat sa, sb;
   if (stat(nativeA, &sa) != 0 || stat(nativeB, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -24,23 +23,29 @@ static bool SameFile(const char* a, const char* b) {
 // Lines are bounded as the engine's input lines are.
 static constexpr size_t EPD_MAX_LINE = INPUT_BUFFER_SIZE - 1;
 
-// Reads one line without its line end; false at the end of the file when
-// nothing was read. A last line without a line end is a line. Of a line
-// longer than EPD_MAX_LINE only the first EPD_MAX_LINE characters are kept
-// and *tooLong is set; the rest is skipped.
+// Reads one line without its line end (LF, or CR LF); false at the end of
+// the file when nothing was read. A last line without a line end is a line.
+// Of a line longer than EPD_MAX_LINE only the first EPD_MAX_LINE characters
+// are kept and *tooLong is set; the rest is skipped.
 static bool ReadBoundedLine(FILE* f, std::string& line, bool* tooLong) {
   line.clear();
   *tooLong = false;
-  i32 c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+  bool read = false, pendingCr = false;
+  const auto keep = [&](char c) {
     if (line.size() < EPD_MAX_LINE)
-      line.push_back(char(c));
+      line.push_back(c);
     else
       *tooLong = true;
+  };
+  i32 c;
+  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+    read = true;
+    // A CR counts only once it is known not to end the line.
+    if (pendingCr) keep('\r');
+    pendingCr = c == '\r';
+    if (!pendingCr) keep(char(c));
   }
-  if (c == EOF && line.empty()) return false;
-  if (!*tooLong && !line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return read || c != EOF;
 }
 
 static void ReportOpenFailure(const char* name) {
