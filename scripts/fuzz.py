@@ -172,7 +172,7 @@ def values_file(rng):
 # Learned values at and beyond what the engine stores.
 LEARN_SCORES = [-2 ** 31, -32767, -32701, -32700, -32699, -31000, -30999, -400, 0, 519, 520, 31000, 32767,
                 2 ** 31 - 1]
-LEARN_DEPTHS = [0, 1, 29, 30, 34, 394, 395, 4000, 2 ** 31, 2 ** 32 - 1]
+LEARN_DEPTHS = [0, 1, 29, 30, 34, 394, 395, 398, 399, 4000, 2 ** 31, 2 ** 32 - 1]
 # Names of the files the engine opens in its working directory.
 DATA_FILES = ["Vornalith.ini", "values.txt", "Book.vnl", "book.vnl", "Learn.vn1", "learn.log", "out.epd",
               "in.epd", "kpk.nbw", "kqk.nbw", "kqk.nbb", "kqk.nbw.emd", "krk_nbw.emd", "kpkp.nbw", "KQK.NBW"]
@@ -244,17 +244,33 @@ def hostile_book(rng):
 
 
 def make_odd_file(rng, path):
-    """A directory, a FIFO or a link to a device under the name."""
-    kind = rng.choice(["dir", "fifo", "zero", "urandom"])
+    """A directory, a FIFO, a link to a device or a dangling link under the name."""
+    kind = rng.choice(["dir", "fifo", "zero", "urandom", "dangling"])
     try:
         if kind == "dir":
             os.mkdir(path)
         elif kind == "fifo":
             os.mkfifo(path)
+        elif kind == "dangling":
+            os.symlink("no-such-file", path)
         else:
             os.symlink("/dev/" + kind, path)
     except OSError:
         pass
+
+
+def case_variant(rng, name):
+    """The name with the case of its letters changed at random."""
+    return "".join(c.upper() if rng.random() < 0.5 else c.lower() for c in name)
+
+
+def long_name(rng):
+    """A path around the longest name the system opens (4095 bytes), or far beyond it, ending in a data file's
+    name or in one that a cut would turn into it."""
+    base = rng.choice(["Book.vnl", "Book.vnlX", "in.epd", "in.epdX", "Learn.vn1"])
+    length = rng.choice([4094, 4095, 4096, 4097, 5000, 60000])
+    path = "./" * ((length - len(base)) // 2)
+    return path + "/" * (length - len(base) - len(path)) + base
 
 
 class Engine:
@@ -327,15 +343,22 @@ def write_files(rng, work, kind, learn_keys):
         put("Book.vnl", hostile_book(rng))
         return [(["bkm"], None), (["position startpos", "go depth 2"], REPLY_TIMEOUT), (["bkm"], None),
                 (["ucinewgame"], None), (["new"], None), (["position startpos", "go depth 2"], REPLY_TIMEOUT)]
-    # Odd files under the names the engine reads and writes, with lines that reach them all.
+    # Odd files under the names the engine reads and writes, or under names that differ from them in case,
+    # beside regular files of other spellings; with lines that reach them all, and names too long to open.
     put("Vornalith.ini", "EGTBPath = .\nLearning = on\nLogLearningIntoFile = on\n")
     for name in rng.sample(DATA_FILES, rng.randint(1, 5)):
         if name != "Vornalith.ini" or rng.random() < 0.3:
-            if os.path.lexists(os.path.join(work, name)):
-                os.remove(os.path.join(work, name))
-            make_odd_file(rng, os.path.join(work, name))
+            odd = name if rng.random() < 0.5 else case_variant(rng, name)
+            if os.path.lexists(os.path.join(work, odd)):
+                os.remove(os.path.join(work, odd))
+            make_odd_file(rng, os.path.join(work, odd))
+    if rng.random() < 0.5:
+        regular = case_variant(rng, "Book.vnl")
+        if not os.path.lexists(os.path.join(work, regular)):
+            put(regular, hostile_book(rng))
     return [(["setoption name OpeningsBook value " + rng.choice(["book.vnl", ".\\Book.vnl", "in.epd"])], None),
-            (["epdevl " + rng.choice(["in.epd", "out.epd", "values.txt", "kqk.nbw"])], None),
+            (["setoption name OpeningsBook value " + long_name(rng)], None),
+            (["epdevl " + rng.choice(["in.epd", "out.epd", "values.txt", "kqk.nbw", long_name(rng)])], None),
             (["setoption name NalimovPath value ."], None), (["egtbstat"], None),
             (["position startpos", "go depth 3"], REPLY_TIMEOUT)]
 
