@@ -1,6 +1,10 @@
 #include "book/book.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/file_io.h"
 #include "base/settings.h"
@@ -18,11 +22,102 @@ i32 book_learned;
 // First record index: the header fills the first three 12-byte units.
 static constexpr i64 BOOK_FIRST_RECORD = 3;
 
+// Offsets of the move lists that share a byte with another list, sorted; their
+// positions count as not in the book, so that learning into one list can never
+// write into another. Usually empty.
+static std::vector<u32> book_overlapping_lists;
+
+// The open scan reads the record table and the lists' count bytes in chunks of
+// this size; a run of count bytes ends where the next list lies further than
+// BOOK_SCAN_GAP bytes on, and a list far away is read alone.
+static constexpr i64 BOOK_SCAN_BYTES = 1 << 20;
+static constexpr i64 BOOK_SCAN_RECORDS = BOOK_SCAN_BYTES / BOOK_RECORD_BYTES;
+static constexpr i64 BOOK_SCAN_GAP = 4096;
+
 static void RefuseBook(const char* message) {
   if (message != nullptr) PrintLine(message);
   if (book_file != nullptr) std::fclose(book_file);
   book_file = nullptr;
   book_loaded = 0;
+}
+
+// Reads the list starts of the record table into starts, keeping those that
+// ReadBookMoveList may take: behind the record table and inside the file.
+// Sets *n to their number; false on a failed read.
+static bool ReadListStarts(u32* starts, i64* n, unsigned char* buffer) {
+  const i64 tableEnd = book_record_end * BOOK_RECORD_BYTES;
+  const i64 records = book_record_end - BOOK_FIRST_RECORD;
+  *n = 0;
+  for (i64 first = 0; first < records; first += BOOK_SCAN_RECORDS) {
+    const i64 k = std::min(BOOK_SCAN_RECORDS, records - first);
+    if (!ReadAt(book_file, BOOK_HEADER_BYTES + first * BOOK_RECORD_BYTES, buffer, size_t(k * BOOK_RECORD_BYTES)))
+      return false;
+    for (i64 i = 0; i < k; i++) {
+      const u32 offset = GetU32(buffer + i * BOOK_RECORD_BYTES + 8);
+      if (offset >= tableEnd && offset < book_file_length) starts[(*n)++] = offset;
+    }
+  }
+  return true;
+}
+
+// Marks the lists among the sorted starts that share a byte with another. With
+// the lists in order of their start, a list overlaps an earlier one exactly
+// when it starts before the furthest end so far; it and the list of that end
+// are marked. Lists that run past the end of the file are never taken and do
+// not count. False on a failed read.
+static bool MarkOverlappingLists(const u32* starts, i64 n, unsigned char* buffer, std::vector<u32>* marks) {
+  const i64 entryBytes = book_version0 ? 3 : 4;
+  i64 furthestEnd = 0;
+  u32 furthest = 0;
+  for (i64 i = 0; i < n;) {
+    // One read for a run of nearby count bytes.
+    i64 last = i;
+    while (last + 1 < n && starts[last + 1] - starts[i] < BOOK_SCAN_BYTES &&
+           starts[last + 1] - starts[last] <= BOOK_SCAN_GAP)
+      last++;
+    const i64 runStart = starts[i];
+    if (!ReadAt(book_file, runStart, buffer, size_t(starts[last] - runStart + 1))) return false;
+    for (; i <= last; i++) {
+      const i64 start = starts[i];
+      const i64 end = start + 1 + buffer[start - runStart] * entryBytes;
+      if (end > book_file_length) continue;
+      if (start < furthestEnd) {
+        marks->push_back(u32(start));
+        marks->push_back(furthest);
+      }
+      if (end > furthestEnd) {
+        furthestEnd = end;
+        furthest = u32(start);
+      }
+    }
+  }
+  return true;
+}
+
+// Finds the move lists that overlap another list (book_overlapping_lists).
+// False when the book could not be read or the scan's memory not be had.
+static bool FindOverlappingLists() {
+  book_overlapping_lists.clear();
+  // Lists start below 4 GiB: behind a larger table none is in place.
+  if (book_record_end * BOOK_RECORD_BYTES > i64(UINT32_MAX)) return true;
+  const i64 records = book_record_end - BOOK_FIRST_RECORD;
+  u32* starts = static_cast<u32*>(std::malloc(size_t(std::max<i64>(records, 1)) * sizeof(u32)));
+  unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size_t(BOOK_SCAN_BYTES)));
+  std::vector<u32> marks;
+  i64 n = 0;
+  bool ok = starts != nullptr && buffer != nullptr && ReadListStarts(starts, &n, buffer);
+  if (ok) {
+    // Books are mostly written with the lists in the order of their records.
+    if (!std::is_sorted(starts, starts + n)) std::sort(starts, starts + n);
+    ok = MarkOverlappingLists(starts, n, buffer, &marks);
+  }
+  std::free(starts);
+  std::free(buffer);
+  if (!ok) return false;
+  std::sort(marks.begin(), marks.end());
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+  book_overlapping_lists.assign(marks.begin(), marks.end());
+  return true;
 }
 
 static void ReportOpenError(const char* path) {
@@ -63,6 +158,14 @@ void OpenBook(const char* path) {
     return;
   }
   book_version0 = version == 0;
+  book_record_end = i64(count) + BOOK_FIRST_RECORD;
+  // A record table or count byte that cannot be read (or memory for the scan
+  // that cannot be had) refuses the book, as a header that cannot be read
+  // does: its lists could not be checked.
+  if (!FindOverlappingLists()) {
+    RefuseBook("Invalid book format");
+    return;
+  }
   if (book_version0) {
     PrintLine("NG: Book learning not supported for book version 0");
     use_book_learning = 0;
@@ -70,7 +173,6 @@ void OpenBook(const char* path) {
   }
   std::printf("%d nodes in openings book\n", i32(count));
   std::fflush(stdout);
-  book_record_end = i64(count) + BOOK_FIRST_RECORD;
   book_loaded = 1;
 }
 
@@ -78,6 +180,7 @@ void CloseBook() {
   if (book_file != nullptr) std::fclose(book_file);
   book_file = nullptr;
   book_loaded = 0;
+  std::vector<u32>().swap(book_overlapping_lists);
 }
 
 i32 CompareKeyPairs(i32 a1, i32 b1, i32 a2, i32 b2) {
@@ -114,8 +217,10 @@ i32 ReadBookMoveList(BookMoveList* list) {
   // A list must lie wholly behind the record table and inside the file: one
   // that starts in the header or the records, or runs past the end, is not
   // taken (its position counts as not in the book), so that learning can
-  // never write over anything but move entries.
+  // never write over anything but move entries. Nor is a list that shares a
+  // byte with another list, so that learning writes into its own list only.
   if (!ReadU32(book_file, &offset) || i64(offset) < book_record_end * BOOK_RECORD_BYTES ||
+      std::binary_search(book_overlapping_lists.begin(), book_overlapping_lists.end(), offset) ||
       !ReadAt(book_file, offset, &count, 1))
     return 0;
   list->EntriesOffset = i64(offset) + 1;

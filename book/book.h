@@ -24,8 +24,9 @@ extern i64 book_record_end;      // position count + 3, in 12-byte units
 extern i64 book_file_length;     // bytes, taken when the book was opened
 extern i32 book_learned;         // the current game has been learned into the book
 
-// Opens the book at path (closing an open one first) and checks its header;
-// reports on standard output. A refused file leaves no book open.
+// Opens the book at path (closing an open one first), checks its header and
+// notes the move lists that share a byte with another list; reports on
+// standard output. A refused file leaves no book open.
 void OpenBook(const char* path);
 void CloseBook();
 
@@ -48,7 +49,8 @@ struct BookMoveList {
 
 // Finds the position on the board and reads its move list. 0 when the
 // position is not in the book, and also when its list does not lie wholly
-// behind the record table and inside the file.
+// behind the record table and inside the file, or shares a byte with the
+// list of another record.
 i32 ReadBookMoveList(BookMoveList* list);
 
 // ---- Move choice and listing ----------------------------------------------

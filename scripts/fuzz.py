@@ -12,8 +12,8 @@ hang or another exit code is a failure; the input of a failing case is saved.
 The cases with files take turns at four kinds: random files; a learning file
 whose records hold scores and depths at and beyond the limits, for positions
 the search meets; a book whose move lists point into its header, its record
-table or past its end, or hold squares off the board; and directories, FIFOs
-and links to devices under the names of the data files.
+table or past its end, overlap one another, or hold squares off the board; and
+directories, FIFOs and links to devices under the names of the data files.
 
   scripts/fuzz.py --engine build-asan/Vornalith-x64 --cases 40 --seed 1
   scripts/fuzz.py --engine build-asan/Vornalith-x64 --seconds 1800
@@ -243,6 +243,36 @@ def hostile_book(rng):
     return b"~Vornalith openings book" + struct.pack("<III", 1, 0, count) + records + lists
 
 
+def square(name):
+    return "abcdefgh".index(name[0]) + 8 * (int(name[1]) - 1)
+
+
+def overlapping_book(rng):
+    """A book holding the start position whose move lists, laid one over another, overlap in part, lie one inside
+    another, share an offset or touch; either version."""
+    count = rng.choice([2, 3, 4])
+    version = rng.choice([0, 1])
+    table_end = 36 + 12 * count
+    keys = [START_BOOK_KEYS] + [(rng.randrange(2 ** 32), rng.randrange(2 ** 32)) for _ in range(count - 1)]
+    keys.sort(key=lambda k: (signed(k[0]), signed(k[1])))
+    area = bytearray()
+    offsets = []
+    at = table_end
+    for _ in keys:
+        moves = rng.sample(FIRST_MOVES, rng.randint(0, 4))
+        entries = b"".join(bytes([square(m[:2]), square(m[2:]), rng.choice([0, 3, 254, 255]),
+                                  rng.choice([0, 1, 255])][:3 + version]) for m in moves)
+        data = bytes([len(moves)]) + entries
+        start = at - table_end
+        area[len(area):] = bytes(max(0, start + len(data) - len(area)))
+        area[start:start + len(data)] = data  # over the lists before it
+        offsets.append(at)
+        at += rng.randint(0, len(data))  # the next list starts at, inside or right behind this one
+    rng.shuffle(offsets)
+    records = b"".join(struct.pack("<III", a, b, offset) for (a, b), offset in zip(keys, offsets))
+    return b"~Vornalith openings book" + struct.pack("<III", version, 0, count) + records + bytes(area)
+
+
 def make_odd_file(rng, path):
     """A directory, a FIFO, a link to a device or a dangling link under the name."""
     kind = rng.choice(["dir", "fifo", "zero", "urandom", "dangling"])
@@ -340,7 +370,7 @@ def write_files(rng, work, kind, learn_keys):
         # Deep enough for the search to consult the learning file two plies on.
         return [(["position startpos", "go depth 9"], REPLY_TIMEOUT)]
     if kind == "book":
-        put("Book.vnl", hostile_book(rng))
+        put("Book.vnl", rng.choice([hostile_book, overlapping_book])(rng))
         return [(["bkm"], None), (["position startpos", "go depth 2"], REPLY_TIMEOUT), (["bkm"], None),
                 (["ucinewgame"], None), (["new"], None), (["position startpos", "go depth 2"], REPLY_TIMEOUT)]
     # Odd files under the names the engine reads and writes, or under names that differ from them in case,

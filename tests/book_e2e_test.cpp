@@ -20,6 +20,7 @@ using protocol_test::CountPrefix;
 using protocol_test::kStartupEnd;
 using protocol_test::LinesUntil;
 using protocol_test::StartsWith;
+using protocol_test::Sync;
 
 std::string BookBytes(const std::vector<std::pair<std::string, std::vector<BookEntrySpec>>>& positions, u32 version = 1) {
   BookWriter w;
@@ -258,6 +259,36 @@ TEST(BookE2e, UciNewGameLearnsAnUnfinishedGameAsADraw) {
   EXPECT_EQ(ReadWholeFile(dir.File("b.vnl")), expected);
   e.Send("quit");
   EXPECT_EQ(e.WaitExit(), 0);
+}
+
+// The start position's list shares its last bytes with the list of the
+// position after e2e4 d7d5, whose count, squares and win count the start list
+// reads as an entry of its own. Neither position is in the book: the draw
+// learned at "ucinewgame" writes nothing, and "bkm" lists nothing for the
+// start position.
+TEST(BookE2e, OverlappingListsAreNeitherLearnedNorListed) {
+  BookWriter w;
+  w.AddAfterMoves("", {BookEntry("e2e4", 0, 0), BookEntry("g2g3", 0, 0)});
+  w.positions.back().at = 90;
+  w.AddAfterMoves("e2e4 d7d5", {BookEntry("e4d5", 5, 1)});
+  w.positions.back().at = 95;  // over the start position's second entry
+  w.AddAfterMoves("e2e4 d7d5 e4d5 d8d5", {BookEntry("b1c3", 0, 0)});
+  const std::string before = w.Bytes();
+  E2eEngine e;
+  e.WriteFile("Book.vnl", before);
+  ASSERT_TRUE(StartUci(e, VORN_ENGINE_X64));
+  EXPECT_EQ(Go(e, "position startpos moves e2e4 d7d5 e4d5 d8d5", "go"), std::vector<std::string>{"bestmove b1c3"});
+  e.Send("ucinewgame");
+  Sync(e);
+  EXPECT_EQ(e.ReadFile("Book.vnl"), before);
+  e.Send("position startpos");
+  e.Send("bkm");
+  const std::vector<std::string> lines = Sync(e);
+  ASSERT_EQ(lines.size(), 2u) << e.Transcript();
+  EXPECT_EQ(lines[1], "No moves from current pos in book");
+  e.Send("quit");
+  EXPECT_EQ(e.WaitExit(), 0);
+  EXPECT_EQ(CountLines(e.Transcript(), "3 nodes in openings book"), 1);
 }
 
 // Writes a learning file into dir whose records give White a learned score

@@ -1,6 +1,7 @@
 // Book keys, opening a book (its header checks and messages) and the lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "board/board.h"
@@ -167,6 +168,197 @@ TEST_F(BookFileTest, ListsOutsideTheirPlaceLeaveThePositionOutOfTheBook) {
     }
     CloseBook();
   }
+}
+
+// Learns a win into every entry of the position's list as it lies in the
+// file, whatever its squares mean on the board.
+void LearnEveryEntry(const std::string& bytes, const std::string& moves, int entryBytes) {
+  const long first = BookEntryOffset(bytes, moves, 0);
+  ASSERT_GT(first, 0) << moves;
+  PlayFromStart(moves);
+  for (long at = first; at + entryBytes <= long(bytes.size()) && at < first + u8(bytes[first - 1]) * entryBytes;
+       at += entryBytes) {
+    const u32 from = u8(bytes[at]), to = u8(bytes[at + 1]);
+    if (from <= 63 && to <= 63) UpdateBookMove(BOOK_RESULT_WIN, Move(from | to << 6));
+  }
+}
+
+// Two lists that share a byte would let learning in one write into the other:
+// like a list out of place, each leaves its position out of the book. Lists
+// that only touch stay in it, and so does a third list elsewhere.
+TEST_F(BookFileTest, OverlappingListsLeaveTheirPositionsOutOfTheBook) {
+  constexpr long kA = 96;  // the start position's list; the list after d2d4 lies at 72
+  const std::vector<BookEntrySpec> aEntries = {BookEntry("e2e4", 0, 0), BookEntry("d2d4", 0, 0),
+                                               BookEntry("c2c4", 0, 0)};
+  struct Case {
+    const char* name;
+    int aCount, bCount;  // entries of the start position's list and of the list after e2e4
+    int bUnits, bBytes;  // the list after e2e4 starts bUnits entries and bBytes bytes from kA
+    bool overlap;
+  } cases[] = {
+      {"running over the other's end", 2, 1, 1, 2, true},
+      {"starting before the other and ending inside it", 2, 1, 0, -3, true},
+      {"one inside the other", 3, 1, 1, 2, true},
+      {"both at one offset", 2, 1, 0, 0, true},
+      {"a zero-count list inside the other", 2, 0, 1, 1, true},
+      {"a zero-count list on the other's last byte", 2, 0, 2, 0, true},
+      {"touching behind the other", 2, 1, 2, 1, false},
+      {"touching before the other", 2, 1, -1, -1, false},
+      {"a zero-count list touching the other", 2, 0, 2, 1, false},
+  };
+  for (u32 version : {0u, 1u}) {
+    const int eb = version == 0 ? 3 : 4;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "version " << version << ": " << c.name);
+      BookWriter w;
+      w.version = version;
+      w.AddAfterMoves("", std::vector<BookEntrySpec>(aEntries.begin(), aEntries.begin() + c.aCount));
+      w.positions.back().at = kA;
+      w.AddAfterMoves("e2e4", std::vector<BookEntrySpec>(c.bCount, BookEntry("e7e5", 0, 0)));
+      w.positions.back().at = kA + c.bUnits * eb + c.bBytes;
+      w.AddAfterMoves("d2d4", {BookEntry("d7d5", 0, 0)});
+      const std::string bytes = w.Bytes();
+      const std::string path = dir.File("b.vnl");
+      WriteWholeFile(path, bytes);
+      EXPECT_EQ(OpenAndCapture(path),
+                std::string(version == 0 ? "NG: Book learning not supported for book version 0\n" : "") +
+                    "3 nodes in openings book\n");
+      ASSERT_EQ(book_loaded, 1);
+
+      struct Place {
+        const char* moves;
+        std::vector<std::string> listed;
+        long start;
+      } places[] = {{"", {"e2e4", "d2d4", "c2c4"}, kA}, {"e2e4", {"e7e5"}, w.positions[1].at}};
+      places[0].listed.resize(c.aCount);
+      places[1].listed.resize(c.bCount);
+      for (const Place& p : places) {
+        SCOPED_TRACE(std::string("after \"") + p.moves + "\"");
+        PlayFromStart(p.moves);
+        testing::internal::CaptureStdout();
+        const std::string chosen = MoveText(ChooseBookMove());
+        ListBookMoves();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::string listing = "No moves from current pos in book\n";
+        if (!c.overlap) {
+          listing = std::to_string(p.listed.size()) + " moves from current pos in book:\n";
+          for (const std::string& m : p.listed) listing += m + (version == 0 ? " 0\n" : " ?\n");
+          if (p.listed.empty())
+            EXPECT_EQ(chosen, "0000");
+          else
+            EXPECT_NE(std::find(p.listed.begin(), p.listed.end(), chosen), p.listed.end()) << chosen;
+        } else {
+          EXPECT_EQ(chosen, "0000");
+        }
+        EXPECT_EQ(printed, listing);
+      }
+      // Learning into one list leaves every byte of the other as it was.
+      for (int i = 0; i < 2; i++) {
+        const std::string before = ReadWholeFile(path);
+        LearnEveryEntry(before, places[i].moves, eb);
+        const std::string after = ReadWholeFile(path);
+        const long other = places[1 - i].start;
+        const long otherEnd = other + 1 + long(u8(before[other])) * eb;
+        EXPECT_EQ(after.substr(other, otherEnd - other), before.substr(other, otherEnd - other)) << "learned " << i;
+        if (c.overlap || version == 0) {
+          EXPECT_EQ(after, before) << "learned " << i;
+        } else if (!places[i].listed.empty()) {
+          EXPECT_NE(after, before) << "learned " << i;
+        }
+      }
+      // The list elsewhere is untouched by all this.
+      PlayFromStart("d2d4");
+      EXPECT_EQ(MoveText(ChooseBookMove()), "d7d5");
+      CloseBook();
+    }
+  }
+}
+
+// Many lists in random places, some sharing bytes, some running past the end
+// of the file, some far apart: a position is in the book exactly when its
+// list lies in place and shares no byte with another list in place.
+TEST_F(BookFileTest, ManyListsAgreeWithAPairwiseOverlapCheck) {
+  const char* lines[] = {"",     "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
+                         "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+  const long n = long(std::size(lines));
+  const long tableEnd = BOOK_HEADER_BYTES + BOOK_RECORD_BYTES * n;
+  // Places near the table, behind a long gap, across the 1 MiB mark and far on.
+  const long anchors[] = {tableEnd, tableEnd + 5000, tableEnd + (1 << 20) - 20, tableEnd + 3 * (1 << 20)};
+  std::mt19937 random(2024);
+  int inBook = 0, outOfBook = 0;
+  for (int round = 0; round < 60; round++) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    BookWriter w;
+    w.version = random() % 2;
+    const long eb = w.version == 0 ? 3 : 4;
+    const long spread = round % 3 == 0 ? 30 : 300;  // lists crowded or a little apart
+    for (const char* line : lines) {
+      std::vector<BookEntrySpec> entries(random() % 4);
+      for (BookEntrySpec& e : entries) e = BookEntrySpec{u8(random() % 64), u8(random() % 64), 0, 0};
+      w.AddAfterMoves(line, entries);
+      w.positions.back().at = anchors[random() % (round % 2 == 0 ? 1 : std::size(anchors))] + long(random() % spread);
+    }
+    std::string bytes = w.Bytes();
+    bytes.resize(bytes.size() - random() % 6);  // the last lists may now run past the end
+    const std::string path = dir.File("b.vnl");
+    WriteWholeFile(path, bytes);
+    OpenAndCapture(path);
+    ASSERT_EQ(book_loaded, 1);
+
+    // Each list as the file holds it now: [start, end), or none when out of place.
+    std::vector<long> start(n), end(n);
+    for (long i = 0; i < n; i++) {
+      start[i] = w.positions[i].at;
+      end[i] = start[i] < long(bytes.size()) ? start[i] + 1 + u8(bytes[start[i]]) * eb : -1;
+      if (end[i] > long(bytes.size())) end[i] = -1;
+    }
+    for (long i = 0; i < n; i++) {
+      bool expected = end[i] >= 0;
+      for (long j = 0; j < n && expected; j++)
+        if (j != i && end[j] >= 0 && std::max(start[i], start[j]) < std::min(end[i], end[j])) expected = false;
+      PlayFromStart(lines[i]);
+      BookMoveList list;
+      ASSERT_EQ(ReadBookMoveList(&list), expected ? 1 : 0) << "after \"" << lines[i] << "\" at " << start[i];
+      if (expected) {
+        EXPECT_EQ(list.Count, u8(bytes[start[i]]));
+        inBook++;
+      } else {
+        outOfBook++;
+      }
+    }
+    CloseBook();
+  }
+  // Both outcomes are well represented.
+  EXPECT_GT(inBook, 200);
+  EXPECT_GT(outOfBook, 200);
+}
+
+// A book larger than the chunks the lists are checked in: records read in
+// several chunks, lists back to back over more than a MiB. Overlaps near the
+// table and far behind it are both found.
+TEST_F(BookFileTest, OverlapsAreFoundThroughoutALargeBook) {
+  constexpr long kFillers = 150000;  // 1.8 MB of records, 1.35 MB of lists
+  const long tableEnd = BOOK_HEADER_BYTES + BOOK_RECORD_BYTES * (kFillers + 3);
+  const std::vector<BookEntrySpec> two = {BookEntrySpec{0, 1, 0, 0}, BookEntrySpec{2, 3, 0, 0}};
+  BookWriter w;
+  // Filler i's record comes in the place of i ^ 1: the far lists' records are
+  // in the last chunk, and neighbours are out of order.
+  for (long i = 0; i < kFillers; i++) w.positions.push_back({u32(i ^ 1), 0, two, tableEnd + 9 * i});
+  w.AddAfterMoves("", {BookEntry("e2e4", 0, 0), BookEntry("d2d4", 0, 0)});
+  w.positions.back().at = tableEnd + 9 * 140000 + 4;  // over two lists far in
+  w.AddAfterMoves("d2d4", {BookEntry("d7d5", 0, 0)});
+  w.positions.back().at = tableEnd + 2;  // inside the first list
+  w.AddAfterMoves("e2e4", {BookEntry("e7e5", 0, 0)});
+  w.positions.back().at = tableEnd + 9 * kFillers;  // touching the last list
+  w.Write(dir.File("b.vnl"));
+  EXPECT_EQ(OpenAndCapture(dir.File("b.vnl")), std::to_string(kFillers + 3) + " nodes in openings book\n");
+  BookMoveList list;
+  PlayFromStart("");
+  EXPECT_EQ(ReadBookMoveList(&list), 0);
+  PlayFromStart("d2d4");
+  EXPECT_EQ(ReadBookMoveList(&list), 0);
+  PlayFromStart("e2e4");
+  EXPECT_EQ(ReadBookMoveList(&list), 1);
 }
 
 TEST_F(BookFileTest, OpenMessagesAndVersionZero) {

@@ -58,6 +58,17 @@ static void PutWord(std::string& s, size_t at, u32 v) {
   for (int i = 0; i < 4; i++) s[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
+static std::string ListBytes(const std::vector<BookEntrySpec>& entries, size_t entryBytes) {
+  std::string s(1, char(entries.size()));
+  for (const BookEntrySpec& e : entries) {
+    s += char(e.from);
+    s += char(e.to);
+    s += char(e.first);
+    if (entryBytes == 4) s += char(e.second);
+  }
+  return s;
+}
+
 std::string BookWriter::Bytes() const {
   std::vector<Position> sorted = positions;
   std::sort(sorted.begin(), sorted.end(), [](const Position& x, const Position& y) {
@@ -72,14 +83,14 @@ std::string BookWriter::Bytes() const {
     const size_t at = BOOK_HEADER_BYTES + BOOK_RECORD_BYTES * k;
     PutWord(s, at, sorted[k].keyA);
     PutWord(s, at + 4, sorted[k].keyB);
-    PutWord(s, at + 8, u32(s.size()));
-    s += char(sorted[k].entries.size());
-    for (const BookEntrySpec& e : sorted[k].entries) {
-      s += char(e.from);
-      s += char(e.to);
-      s += char(e.first);
-      if (entryBytes == 4) s += char(e.second);
-    }
+    PutWord(s, at + 8, sorted[k].at >= 0 ? u32(sorted[k].at) : u32(s.size()));
+    if (sorted[k].at < 0) s += ListBytes(sorted[k].entries, entryBytes);
+  }
+  for (const Position& p : positions) {
+    if (p.at < 0) continue;
+    const std::string list = ListBytes(p.entries, entryBytes);
+    if (s.size() < size_t(p.at) + list.size()) s.resize(size_t(p.at) + list.size(), '\0');
+    s.replace(size_t(p.at), list.size(), list);
   }
   return s;
 }

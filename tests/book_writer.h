@@ -29,6 +29,7 @@ struct BookWriter {
   struct Position {
     u32 keyA, keyB;
     std::vector<BookEntrySpec> entries;
+    long at = -1;  // file offset of the list; -1: behind the lists before it
   };
   std::vector<Position> positions;
 
@@ -37,6 +38,9 @@ struct BookWriter {
   // The position after space-separated coordinate moves from the start position.
   void AddAfterMoves(const std::string& moves, const std::vector<BookEntrySpec>& entries);
   // The file: header, records sorted by signed key pairs, then the move lists.
+  // Lists at a chosen offset go in last, in the order they were added (the
+  // file grows with zero bytes to hold them): a later list overwrites an
+  // earlier one where they share bytes.
   std::string Bytes() const;
   void Write(const std::string& path) const;
 };
