@@ -31,8 +31,21 @@ bool NativeFileName(const char* name, char* out, i32 outSize) {
   return true;
 }
 
+// Copies name into out when it fits; false (out empty) when it does not.
 static bool CopyName(const std::string& name, char* out, i32 outSize) {
-  return NativeFileName(name.c_str(), out, outSize);
+  if (outSize <= 0) return false;
+  if (name.size() >= size_t(outSize)) {
+    out[0] = 0;
+    return false;
+  }
+  std::memcpy(out, name.c_str(), name.size() + 1);
+  return true;
+}
+
+// The folder part of a path, with its closing '/'; "" for a bare name.
+static std::string FolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? "" : std::string(path, size_t(slash - path) + 1);
 }
 
 // Names are compared without regard to case in ASCII only, as the system's
@@ -101,9 +114,8 @@ bool DataFileName(const char* name, char* out, i32 outSize) {
     return false;
   }
   if (native[0] == 0 || IsRegularFile(native)) return true;
-  const char* slash = std::strrchr(native, '/');
-  const std::string folder = slash == nullptr ? "" : std::string(native, size_t(slash - native) + 1);
-  const char* base = slash == nullptr ? native : slash + 1;
+  const std::string folder = FolderOf(native);
+  const char* base = native + folder.size();
   if (base[0] == 0) return true;
   // What is not a regular file counts as missing: the search goes on.
   for (const std::string& variant : CaseVariants(folder, base))
@@ -182,11 +194,10 @@ static bool LinkIntoPlace(int fd, const std::string& temp, const char* name) {
 bool CreateWholeFile(const char* name, const void* bytes, size_t size) {
   char found[FILE_NAME_BUFFER];
   if (!DataFileName(name, found, i32(sizeof found)) || found[0] == 0) return false;
-  const char* slash = std::strrchr(found, '/');
-  const std::string folder = slash == nullptr ? "." : std::string(found, size_t(slash - found) + 1);
+  const std::string folder = FolderOf(found);
   // An unnamed file leaves nothing behind when the process dies while
   // writing; where the system has none, a named one stands in.
-  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) {
     const bool placed = WriteAll(fd, bytes, size) && LinkIntoPlace(fd, "", found);
     close(fd);

@@ -132,7 +132,8 @@ static void TimeFileSearch(const std::string& tables, int unrelated, double* bes
   fs::create_directories(folder);
   for (const auto& entry : fs::directory_iterator(tables))
     fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename());
-  for (int i = 0; i < unrelated; i++) std::fclose(std::fopen((folder / ("game" + std::to_string(i) + ".pgn")).c_str(), "w"));
+  for (int i = 0; i < unrelated; i++)
+    if (std::FILE* f = std::fopen((folder / ("game" + std::to_string(i) + ".pgn")).c_str(), "w")) std::fclose(f);
   std::vector<double> ms;
   for (int run = 0; run < 7; run++) {
     const double start = Now();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/file_io.h"
@@ -116,7 +117,7 @@ static bool FindOverlappingLists() {
   if (!ok) return false;
   std::sort(marks.begin(), marks.end());
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-  book_overlapping_lists.assign(marks.begin(), marks.end());
+  book_overlapping_lists = std::move(marks);
   return true;
 }
 
