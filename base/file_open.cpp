@@ -63,7 +63,14 @@ using FolderListing = std::unordered_map<std::string, std::vector<std::string>>;
 static bool keep_listings = false;
 static std::unordered_map<std::string, FolderListing> kept_listings;
 
-static DIR* OpenFolder(const std::string& folder) { return opendir(folder.empty() ? "." : folder.c_str()); }
+static i64 folder_reads = 0;
+
+i64 FolderReadCount() { return folder_reads; }
+
+static DIR* OpenFolder(const std::string& folder) {
+  folder_reads++;
+  return opendir(folder.empty() ? "." : folder.c_str());
+}
 
 static const FolderListing& KeptListing(const std::string& folder) {
   auto found = kept_listings.find(folder);
@@ -176,40 +183,82 @@ static bool WriteAll(int fd, const void* bytes, size_t size) {
   return true;
 }
 
-// Links the complete file behind fd (whose temporary name is temp, or an
-// unnamed file when temp is empty) under name. EEXIST: another process was
-// first, and its file stands.
-static bool LinkIntoPlace(int fd, const std::string& temp, const char* name) {
-  int result;
-  if (temp.empty()) {
+// How an attempt to put a complete file into place ended.
+enum class Placing { Done, Taken, Unsupported };
+
+// Done: the file is in place. Taken: another process was first, and its file
+// stands. Unsupported: this way of placing failed; the next may work.
+static Placing PlacingResult(int result) {
+  if (result == 0) return Placing::Done;
+  return errno == EEXIST ? Placing::Taken : Placing::Unsupported;
+}
+
+// Writes the bytes into an unnamed file of the folder and links it under name.
+// Leaves nothing behind, whenever the process dies.
+static Placing PlaceUnnamedFile(const std::string& folder, const char* name, const void* bytes, size_t size) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return Placing::Unsupported;
+  Placing placing = Placing::Unsupported;
+  if (WriteAll(fd, bytes, size)) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    result = linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
-  } else {
-    result = link(temp.c_str(), name);
+    placing = PlacingResult(linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW));
   }
-  return result == 0 || errno == EEXIST;
+  close(fd);
+  return placing;
+}
+
+// Creates the temporary under this process's own name. A file that already
+// has it is a leftover of an earlier process with the same id (ids repeat, and
+// no live process shares this one): it is removed, so that it can neither
+// block creation nor stay behind.
+static int CreateOwnTemporary(const std::string& temp) {
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0)
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return fd;
+}
+
+// Writes the bytes under a temporary name beside name and links it into
+// place, or, where the file system has no hard links (FAT, exFAT, many network
+// shares), renames it there without replacing. The temporary never stays.
+static Placing PlaceNamedFile(const char* name, const void* bytes, size_t size) {
+  const std::string temp = std::string(name) + "." + std::to_string(getpid()) + ".tmp";
+  const int fd = CreateOwnTemporary(temp);
+  if (fd < 0) return Placing::Unsupported;
+  const bool written = WriteAll(fd, bytes, size);
+  if (close(fd) != 0 || !written) {
+    unlink(temp.c_str());
+    return Placing::Unsupported;
+  }
+  Placing placing = PlacingResult(link(temp.c_str(), name));
+  if (placing == Placing::Unsupported) {
+    placing = PlacingResult(renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE));
+    if (placing == Placing::Done) return placing;
+  }
+  unlink(temp.c_str());
+  return placing;
+}
+
+// The last resort where no file can be put into place whole: an exclusive
+// create, which never replaces a file but may be seen before it is complete.
+// A file left incomplete by a failed write is removed.
+static bool CreateFileDirectly(const char* name, const void* bytes, size_t size) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST;
+  const bool written = WriteAll(fd, bytes, size);
+  if (close(fd) == 0 && written) return true;
+  unlink(name);
+  return false;
 }
 
 bool CreateWholeFile(const char* name, const void* bytes, size_t size) {
   char found[FILE_NAME_BUFFER];
   if (!DataFileName(name, found, i32(sizeof found)) || found[0] == 0) return false;
-  const std::string folder = FolderOf(found);
-  // An unnamed file leaves nothing behind when the process dies while
-  // writing; where the system has none, a named one stands in.
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    const bool placed = WriteAll(fd, bytes, size) && LinkIntoPlace(fd, "", found);
-    close(fd);
-    if (placed) return true;
-  }
-  const std::string temp = std::string(found) + "." + std::to_string(getpid()) + ".tmp";
-  fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool placed = WriteAll(fd, bytes, size);
-  placed = close(fd) == 0 && placed && LinkIntoPlace(-1, temp, found);
-  unlink(temp.c_str());
-  return placed;
+  Placing placing = PlaceUnnamedFile(FolderOf(found), found, bytes, size);
+  if (placing == Placing::Unsupported) placing = PlaceNamedFile(found, bytes, size);
+  if (placing != Placing::Unsupported) return true;
+  return CreateFileDirectly(found, bytes, size);
 }
 
 bool RegularFileExists(const char* name) {

@@ -27,6 +27,9 @@ bool DataFileName(const char* name, char* out, i32 outSize);
 void KeepFolderListings();
 void ReleaseFolderListings();
 
+// How many times a folder has been read so far (tests and benchmarks).
+i64 FolderReadCount();
+
 // fopen with DataFileName applied to the name and large-file support on every
 // build. Anything that is not a regular file (a directory, a FIFO, a device)
 // counts as missing: the result is null. The open never waits on a FIFO.
@@ -35,9 +38,13 @@ FILE* OpenFile(const char* name, const char* mode);
 
 // Creates the file name (as DataFileName finds it) with the given bytes so
 // that it appears whole: another process sees either no file or all of it.
-// The bytes are written under a temporary name in the same folder and linked
-// into place, never over a file that appeared meanwhile. True when a file of
-// that name exists afterwards, made here or meanwhile by another process.
+// The bytes are written to an unnamed file, or where the file system has none
+// to a temporary beside it, and linked into place; where it has no hard links
+// either, the temporary is renamed into place. Neither ever replaces a file
+// that appeared meanwhile. Where none of these works, the file is created
+// directly, never over an existing one, and may then be seen incomplete.
+// True when a file of that name exists afterwards, made here or meanwhile by
+// another process.
 bool CreateWholeFile(const char* name, const void* bytes, size_t size);
 
 // Whether a regular file of that name (as OpenFile finds it) exists.

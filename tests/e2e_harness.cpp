@@ -106,7 +106,7 @@ static bool HostExecutes(const std::string& path) {
   return n == 0;  // nothing reported: the exec succeeded
 }
 
-static std::string FindOnPath(const std::string& name) {
+std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path != nullptr ? path : "");
   std::string dir;

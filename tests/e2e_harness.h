@@ -36,6 +36,9 @@ inline constexpr const char* E2E_NO_32BIT_ENV = "VORN_TEST_NO_32BIT";
 // E2eEmulatorFor's answer when emulation is needed but qemu-i386 is missing.
 inline constexpr const char* E2E_EMULATOR_MISSING = "(qemu-i386 missing)";
 
+// The full name of a program found on PATH, "" when there is none.
+std::string FindOnPath(const std::string& name);
+
 // The emulator the program at path must run under: "" when the host runs it
 // itself, else the path of qemu-i386 or E2E_EMULATOR_MISSING.
 std::string E2eEmulatorFor(const std::string& path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_open.h"
 #include "base/settings.h"
 #include "board/text.h"
 #include "tablebases/cache.h"
@@ -158,6 +159,36 @@ TEST(TablebaseFileSearch, ListElements) {
   EXPECT_EQ(InitTablebases((empty + ";" + data + "/plain").c_str()), 3);
   EXPECT_STREQ(tb_registry[4].FileName[1][0], (empty + "/krk.nbb").c_str());
   EXPECT_STREQ(tb_registry[4].FileName[0][0], (data + "/plain/krk.nbw").c_str());
+  InitTablebases(nullptr);
+}
+
+// The search tries thousands of names: each folder of the list is read once
+// for all of them, and afterwards a lookup sees the folder as it is again.
+TEST(TablebaseFileSearch, EachFolderIsReadOnce) {
+  const std::string data = TablebaseTestDataDir();
+  ASSERT_FALSE(data.empty());
+  TempDir t("vorn-tb");
+  const std::string a = t.Sub("a"), b = t.Sub("b");
+  struct Case {
+    std::string list;
+    i32 men;
+    i64 reads;  // at most
+  } cases[] = {
+      {a, 0, 1},
+      {a + ";" + b, 0, 2},
+      {a + "," + data + "/plain;" + b, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const i64 before = FolderReadCount();
+    EXPECT_EQ(InitTablebases(c.list.c_str()), c.men);
+    const i64 reads = FolderReadCount() - before;
+    EXPECT_GE(reads, 1);
+    EXPECT_LE(reads, c.reads);
+    char found[TB_NAME_BUFFER];
+    ASSERT_TRUE(DataFileName((a + "/kqk.nbw").c_str(), found, i32(sizeof found)));
+    EXPECT_EQ(FolderReadCount(), before + reads + 1) << "the listings were not released";
+  }
   InitTablebases(nullptr);
 }
 

@@ -1,0 +1,28 @@
+// Failures of the calls that put a new file into place, injected for tests:
+// the test program is linked with the system's linkat, link and renameat2
+// wrapped, and each wrapper fails as set here or passes the call on.
+#pragma once
+#include <string>
+
+struct InjectedFileFaults {
+  int linkat_errno = 0;  // linkat fails with this error (0: it works)
+  int link_errno = 0;    // link likewise
+  int rename_errno = 0;  // renameat2 likewise
+  // When set, a file of this path and content is made just before renameat2
+  // runs or fails: another process that was first.
+  std::string appears;
+  std::string appears_content;
+  // What renameat2 was asked: how often, and its flags the last time.
+  int rename_calls = 0;
+  unsigned rename_flags = 0;
+};
+
+extern InjectedFileFaults injected_file_faults;
+
+// Injects the faults for its lifetime; every call works again after it.
+struct ScopedFileFaults {
+  explicit ScopedFileFaults(const InjectedFileFaults& faults) { injected_file_faults = faults; }
+  ~ScopedFileFaults() { injected_file_faults = InjectedFileFaults(); }
+  ScopedFileFaults(const ScopedFileFaults&) = delete;
+  ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
+};
