@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "board/board.h"
@@ -100,6 +101,13 @@ static void ResetCommand() {
   ResetGameMemory();
 }
 
+// Token index of a line split at blanks, never cut to the size of a token
+// buffer: a file name must be taken whole or not at all.
+static std::string WholeToken(const char* line, i32 index) {
+  const char* start = line + token_offsets[index];
+  return std::string(start, std::strcspn(start, " "));
+}
+
 // Whether the first token of the line is the whole word (letter case ignored).
 static bool FirstWordIs(const char* word) { return strcasecmp(tokens[0], word) == 0; }
 
@@ -126,7 +134,7 @@ void ExecuteCommand() {
   if (MatchToken("edit", line)) return EditBoard();
   if (MatchToken("loadfen", line)) return LoadFenCommand();
   if (MatchToken("epdevl", line)) {
-    if (tool_commands.EpdEval) tool_commands.EpdEval(tokens[1]);
+    if (tool_commands.EpdEval) tool_commands.EpdEval(hasValue ? WholeToken(line, 1).c_str() : "");
     return;
   }
   if (MatchToken("selftest", line)) {

@@ -115,7 +115,9 @@ TEST_F(Epd, TheLineEndDoesNotCountAgainstTheBound) {
     const std::string kept = c.line.substr(0, bound);
     ASSERT_EQ(out[1].substr(0, kept.size()), kept);
     EXPECT_EQ(ScoreOf(out[1]) == EPD_NO_SCORE, !c.scored);
-    if (c.scored) EXPECT_EQ(ScoreOf(out[1]), ScoreOf(out[0]));
+    if (c.scored) {
+      EXPECT_EQ(ScoreOf(out[1]), ScoreOf(out[0]));
+    }
   }
 }
 
@@ -162,6 +164,38 @@ TEST_F(Epd, AnInputThatCannotBeOpenedEmptiesTheOutput) {
   EXPECT_EQ(Run("epdevl"), std::vector<std::string>{"Error opening file ..."});
   // Not a regular file: as if it were missing (it would never end).
   EXPECT_EQ(Run("epdevl /dev/zero"), std::vector<std::string>{"Error opening file /dev/zero..."});
+}
+
+// The file name is taken whole: a name longer than a command token is not
+// cut into the name of another file, and one too long for the system is a
+// missing file.
+TEST_F(Epd, ALongNameIsTakenWholeOrNotAtAll) {
+  e.WriteFile("t.epd", "4k3/8/8/8/8/8/8/R3K3 w - -\n");
+  auto dots = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; i++) s += "./";
+    return s;
+  };
+  struct Case {
+    std::string name;
+    bool scored;
+  } cases[] = {
+      {dots(253) + "t.epdXYZ", false},  // cut to its first 511 bytes it would be t.epd
+      {dots(496) + "t.epd", true},
+      {dots(2046) + "t.epd", false},    // 4097 bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    e.WriteFile("out.epd", "old scores\n");
+    const std::vector<std::string> printed = Run("epdevl " + c.name);
+    if (c.scored) {
+      EXPECT_TRUE(printed.empty());
+      EXPECT_EQ(SplitLines(e.ReadFile("out.epd")).size(), 1u);
+    } else {
+      EXPECT_EQ(printed, std::vector<std::string>{"Error opening file " + c.name + "..."});
+      EXPECT_EQ(e.ReadFile("out.epd"), "");
+    }
+  }
 }
 
 // Emptying the output first would destroy an input that is the output file,
