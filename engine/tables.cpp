@@ -13,6 +13,7 @@
 #include "search/tables.h"
 #include "engine/startup.h"
 #include "search/tt.h"
+#include "tablebases/file_search.h"
 
 u32 PawnHashEntryBytes() { return sizeof(PawnHashEntry); }
 
@@ -109,9 +110,24 @@ void ClearAllTables() {
   last_score_side = 0;
 }
 
+// A folder longer than tb_path holds can never be searched: no table name
+// fits behind it.
+static_assert(TB_PATH_SIZE - 1 > TB_MAX_DIRECTORY);
+
+static bool IsFolderSeparator(char c) { return c == ',' || c == ';'; }
+
 void SetTablebasePath(const char* text) {
-  tb_path[0] = 0;
-  std::strncat(tb_path, text, TB_PATH_SIZE - 1);
+  size_t length = std::strlen(text);
+  if (length > size_t(TB_PATH_SIZE - 1)) {
+    // The folders that lie wholly inside the bound stay; the one the bound
+    // would cut is left out, since its cut name names another folder. A first
+    // folder beyond the bound is kept cut: it is too long to be searched.
+    size_t cut = TB_PATH_SIZE - 1;
+    while (cut > 0 && !IsFolderSeparator(text[cut])) cut--;
+    length = cut > 0 || IsFolderSeparator(text[0]) ? cut : size_t(TB_PATH_SIZE - 1);
+  }
+  std::memcpy(tb_path, text, length);
+  tb_path[length] = 0;
 }
 
 void FreeTables() {

@@ -41,7 +41,8 @@ void SetPawnHashSizeMb(i32 megabytes);
 // check replies, capture statistics) and the last score.
 void ClearAllTables();
 
-// Copies text into tb_path (cut to its size).
+// Copies the directory list text into tb_path. A list too long for it keeps
+// the folders that fit whole and leaves out the one that would be cut.
 void SetTablebasePath(const char* text);
 
 // Frees the four tables (each may be absent).

@@ -136,4 +136,27 @@ TEST(TablebasePath, CopiedWholeAndCut) {
   EXPECT_STREQ(tb_path, "");
 }
 
+// A list longer than tb_path keeps the folders that lie wholly inside the
+// bound and leaves out the one the bound cuts: cut, it names another folder.
+TEST(TablebasePath, AFolderTheBoundCutsIsLeftOut) {
+  const size_t bound = TB_PATH_SIZE - 1;
+  const std::string pad(bound - 3, 'p');  // the last folder before the bound ends 3 short of it
+  struct Case {
+    std::string list, kept;
+  } cases[] = {
+      {pad + ";tbXYZ", pad},                      // "tb" would have been kept
+      {pad + ",tb", pad + ",tb"},                 // fits exactly
+      {pad + "q;;tb", pad + "q;"},                // the empty folder (the current one) lies inside
+      {pad + "qqq;tb", pad + "qqq"},              // the separator is the first character beyond
+      {"a;b," + std::string(2000, 'x'), "a;b"},
+      {";" + std::string(2000, 'x'), ""},         // the current folder alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list.substr(bound - 8));
+    SetTablebasePath(c.list.c_str());
+    EXPECT_EQ(std::string(tb_path), c.kept);
+  }
+  SetTablebasePath("");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "tests/e2e_harness.h"
 #include "tests/tb_e2e_util.h"
 #include "tests/tb_encoder.h"
@@ -198,6 +199,11 @@ TEST(TablebaseStartup, PathAndCacheChangedAtRunTime) {
   EXPECT_GT(TbSearch(e, fens[0]).tbhits, 0);
   e.Send("setoption name NalimovPath value " + empty);
   EXPECT_EQ(TbSearch(e, fens[1]).tbhits, 0);
+  // A list too long for the path keeps the folders that fit whole: the
+  // tables' folder, which the bound cuts, is never used cut.
+  const std::string pad(TB_PATH_SIZE - 2 - tables.size(), 'p');
+  e.Send("setoption name NalimovPath value " + pad + ";" + tables + "XYZ");
+  EXPECT_EQ(TbSearch(e, "4k3/8/8/8/8/8/2Q5/4K3 w - - 0 1").tbhits, 0);
   e.Send("setoption name NalimovPath value " + tables);
   EXPECT_GT(TbSearch(e, fens[2]).tbhits, 0);
   int next = 3;
