@@ -64,8 +64,9 @@ static bool ReadListStarts(u32* starts, i64* n, unsigned char* buffer) {
 // Marks the lists among the sorted starts that share a byte with another. With
 // the lists in order of their start, a list overlaps an earlier one exactly
 // when it starts before the furthest end so far; it and the list of that end
-// are marked. Lists that run past the end of the file are never taken and do
-// not count. False on a failed read.
+// are marked. A list that runs past the end of the file is never taken, but
+// it holds the bytes it has in the file: learning into a list could make its
+// count fit. False on a failed read.
 static bool MarkOverlappingLists(const u32* starts, i64 n, unsigned char* buffer, std::vector<u32>* marks) {
   const i64 entryBytes = book_version0 ? 3 : 4;
   i64 furthestEnd = 0;
@@ -80,8 +81,7 @@ static bool MarkOverlappingLists(const u32* starts, i64 n, unsigned char* buffer
     if (!ReadAt(book_file, runStart, buffer, size_t(starts[last] - runStart + 1))) return false;
     for (; i <= last; i++) {
       const i64 start = starts[i];
-      const i64 end = start + 1 + buffer[start - runStart] * entryBytes;
-      if (end > book_file_length) continue;
+      const i64 end = std::min(start + 1 + buffer[start - runStart] * entryBytes, book_file_length);
       if (start < furthestEnd) {
         marks->push_back(u32(start));
         marks->push_back(furthest);
