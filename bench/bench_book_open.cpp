@@ -54,26 +54,24 @@ static bool WriteBook(const fs::path& path, long n, int step) {
   PutWord(header + 32, unsigned(n));
   bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
   const long tableEnd = 36 + 12 * n;
+  // Bytes go out in chunks of a MiB.
   std::vector<unsigned char> chunk;
+  auto put = [&](const unsigned char* bytes, size_t size, bool last) {
+    chunk.insert(chunk.end(), bytes, bytes + size);
+    if (chunk.size() >= (1u << 20) || last) {
+      ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+      chunk.clear();
+    }
+  };
   for (long i = 0; i < n && ok; i++) {
     unsigned char record[12];
     PutWord(record, unsigned(keys[size_t(i)] >> 32) ^ 0x80000000u);
     PutWord(record + 4, unsigned(keys[size_t(i)]) ^ 0x80000000u);
     PutWord(record + 8, unsigned(tableEnd + long(step) * i));
-    chunk.insert(chunk.end(), record, record + 12);
-    if (chunk.size() >= (1u << 20) || i == n - 1) {
-      ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
-      chunk.clear();
-    }
+    put(record, sizeof record, i == n - 1);
   }
   const unsigned char list[5] = {1, 12, 28, 0, 0};
-  for (long i = 0; i < n && ok; i++) {
-    chunk.insert(chunk.end(), list, list + step);
-    if (chunk.size() >= (1u << 20) || i == n - 1) {
-      ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
-      chunk.clear();
-    }
-  }
+  for (long i = 0; i < n && ok; i++) put(list, size_t(step), i == n - 1);
   if (step == 4 && ok) ok = std::fputc(1, f) != EOF;  // the last list's loss count
   return std::fclose(f) == 0 && ok;
 }
@@ -175,12 +173,11 @@ int main(int argc, char** argv) {
   std::string dir = (fs::temp_directory_path() / "vorn-bench-book-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) return 1;
   const char* books[] = {"none", "sound", "damaged"};
-  bool ok = true;
   for (const char* book : books) fs::create_directory(fs::path(dir) / book);
-  double ms = NowMs();
-  ok = WriteBook(fs::path(dir) / "sound" / "Book.vnl", positions, 5) &&
-       WriteBook(fs::path(dir) / "damaged" / "Book.vnl", positions, 4);
-  std::printf("books of %ld positions written in %.0f ms; %d runs of each\n", positions, NowMs() - ms, runs);
+  const double writeStart = NowMs();
+  bool ok = WriteBook(fs::path(dir) / "sound" / "Book.vnl", positions, 5) &&
+            WriteBook(fs::path(dir) / "damaged" / "Book.vnl", positions, 4);
+  std::printf("books of %ld positions written in %.0f ms; %d runs of each\n", positions, NowMs() - writeStart, runs);
   std::fflush(stdout);
 
   // times[e][b] and peaks[e][b]: the runs of engine e with book b.
