@@ -1,11 +1,10 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "base/file_io.h"
 #include "base/settings.h"
@@ -25,8 +24,10 @@ static constexpr i64 BOOK_FIRST_RECORD = 3;
 
 // Offsets of the move lists that share a byte with another list, sorted; their
 // positions count as not in the book, so that learning into one list can never
-// write into another. Usually empty.
-static std::vector<u32> book_overlapping_lists;
+// write into another. Usually none (a null block). The block is what is left
+// of the scan's list starts, so a damaged book costs no more than a sound one.
+static u32* book_overlapping_lists;
+static i64 book_overlapping_count;
 
 // The open scan reads the record table and the lists' count bytes in chunks of
 // this size; a run of count bytes ends where the next list lies further than
@@ -64,12 +65,15 @@ static bool ReadListStarts(u32* starts, i64* n, unsigned char* buffer) {
 // Marks the lists among the sorted starts that share a byte with another. With
 // the lists in order of their start, a list overlaps an earlier one exactly
 // when it starts before the furthest end so far; it and the list of that end
-// are marked. Lists that run past the end of the file are never taken and do
-// not count. False on a failed read.
-static bool MarkOverlappingLists(const u32* starts, i64 n, unsigned char* buffer, std::vector<u32>* marks) {
+// are marked. A list that runs past the end of the file is never taken, but
+// it holds the bytes it has in the file: learning into a list could make its
+// count fit. Sets bit i of *marked for a marked starts[i]; the n bits are had
+// at the first mark, so that a sound book needs none. False on a failed read
+// or when the bits cannot be had.
+static bool MarkOverlappingLists(const u32* starts, i64 n, unsigned char* buffer, u64** marked) {
   const i64 entryBytes = book_version0 ? 3 : 4;
   i64 furthestEnd = 0;
-  u32 furthest = 0;
+  i64 furthest = 0;
   for (i64 i = 0; i < n;) {
     // One read for a run of nearby count bytes.
     i64 last = i;
@@ -80,44 +84,68 @@ static bool MarkOverlappingLists(const u32* starts, i64 n, unsigned char* buffer
     if (!ReadAt(book_file, runStart, buffer, size_t(starts[last] - runStart + 1))) return false;
     for (; i <= last; i++) {
       const i64 start = starts[i];
-      const i64 end = start + 1 + buffer[start - runStart] * entryBytes;
-      if (end > book_file_length) continue;
+      const i64 end = std::min(start + 1 + buffer[start - runStart] * entryBytes, book_file_length);
       if (start < furthestEnd) {
-        marks->push_back(u32(start));
-        marks->push_back(furthest);
+        if (*marked == nullptr) *marked = static_cast<u64*>(std::calloc(size_t((n + 63) / 64), sizeof(u64)));
+        if (*marked == nullptr) return false;
+        (*marked)[i / 64] |= u64(1) << (i % 64);
+        (*marked)[furthest / 64] |= u64(1) << (furthest % 64);
       }
       if (end > furthestEnd) {
         furthestEnd = end;
-        furthest = u32(start);
+        furthest = i;
       }
     }
   }
   return true;
 }
 
+// Moves the marked starts to the front of the sorted starts, each offset once
+// and still sorted; returns their number.
+static i64 KeepMarkedStarts(u32* starts, i64 n, const u64* marked) {
+  i64 kept = 0;
+  for (i64 w = 0; w < (n + 63) / 64; w++)
+    for (u64 bits = marked[w]; bits != 0; bits &= bits - 1) {
+      const u32 start = starts[w * 64 + std::countr_zero(bits)];
+      if (kept == 0 || starts[kept - 1] != start) starts[kept++] = start;
+    }
+  return kept;
+}
+
+static void FreeOverlappingLists() {
+  std::free(book_overlapping_lists);
+  book_overlapping_lists = nullptr;
+  book_overlapping_count = 0;
+}
+
 // Finds the move lists that overlap another list (book_overlapping_lists).
 // False when the book could not be read or the scan's memory not be had.
 static bool FindOverlappingLists() {
-  book_overlapping_lists.clear();
+  FreeOverlappingLists();
   // Lists start below 4 GiB: behind a larger table none is in place.
   if (book_record_end * BOOK_RECORD_BYTES > i64(UINT32_MAX)) return true;
   const i64 records = book_record_end - BOOK_FIRST_RECORD;
   u32* starts = static_cast<u32*>(std::malloc(size_t(std::max<i64>(records, 1)) * sizeof(u32)));
   unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size_t(BOOK_SCAN_BYTES)));
-  std::vector<u32> marks;
+  u64* marked = nullptr;
   i64 n = 0;
   bool ok = starts != nullptr && buffer != nullptr && ReadListStarts(starts, &n, buffer);
   if (ok) {
     // Books are mostly written with the lists in the order of their records.
     if (!std::is_sorted(starts, starts + n)) std::sort(starts, starts + n);
-    ok = MarkOverlappingLists(starts, n, buffer, &marks);
+    ok = MarkOverlappingLists(starts, n, buffer, &marked);
   }
-  std::free(starts);
   std::free(buffer);
-  if (!ok) return false;
-  std::sort(marks.begin(), marks.end());
-  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-  book_overlapping_lists = std::move(marks);
+  const i64 kept = ok && marked != nullptr ? KeepMarkedStarts(starts, n, marked) : 0;
+  std::free(marked);
+  if (kept == 0) {
+    std::free(starts);
+    return ok;
+  }
+  // Shrinking gives the tail of the block back; should it fail, the block serves as it is.
+  u32* shrunk = static_cast<u32*>(std::realloc(starts, size_t(kept) * sizeof(u32)));
+  book_overlapping_lists = shrunk != nullptr ? shrunk : starts;
+  book_overlapping_count = kept;
   return true;
 }
 
@@ -181,7 +209,7 @@ void CloseBook() {
   if (book_file != nullptr) std::fclose(book_file);
   book_file = nullptr;
   book_loaded = 0;
-  std::vector<u32>().swap(book_overlapping_lists);
+  FreeOverlappingLists();
 }
 
 i32 CompareKeyPairs(i32 a1, i32 b1, i32 a2, i32 b2) {
@@ -221,7 +249,7 @@ i32 ReadBookMoveList(BookMoveList* list) {
   // never write over anything but move entries. Nor is a list that shares a
   // byte with another list, so that learning writes into its own list only.
   if (!ReadU32(book_file, &offset) || i64(offset) < book_record_end * BOOK_RECORD_BYTES ||
-      std::binary_search(book_overlapping_lists.begin(), book_overlapping_lists.end(), offset) ||
+      std::binary_search(book_overlapping_lists, book_overlapping_lists + book_overlapping_count, offset) ||
       !ReadAt(book_file, offset, &count, 1))
     return 0;
   list->EntriesOffset = i64(offset) + 1;

@@ -249,7 +249,7 @@ def square(name):
 
 def overlapping_book(rng):
     """A book holding the start position whose move lists, laid one over another, overlap in part, lie one inside
-    another, share an offset or touch; either version."""
+    another, share an offset or touch, and may run past the end of the file; either version."""
     count = rng.choice([2, 3, 4])
     version = rng.choice([0, 1])
     table_end = 36 + 12 * count
@@ -270,6 +270,7 @@ def overlapping_book(rng):
         at += rng.randint(0, len(data))  # the next list starts at, inside or right behind this one
     rng.shuffle(offsets)
     records = b"".join(struct.pack("<III", a, b, offset) for (a, b), offset in zip(keys, offsets))
+    del area[len(area) - rng.choice([0, 0, 1, 3]):]  # the last lists may now run past the end
     return b"~Vornalith openings book" + struct.pack("<III", version, 0, count) + records + bytes(area)
 
 

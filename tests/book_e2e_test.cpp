@@ -261,34 +261,49 @@ TEST(BookE2e, UciNewGameLearnsAnUnfinishedGameAsADraw) {
   EXPECT_EQ(e.WaitExit(), 0);
 }
 
-// The start position's list shares its last bytes with the list of the
-// position after e2e4 d7d5, whose count, squares and win count the start list
-// reads as an entry of its own. Neither position is in the book: the draw
-// learned at "ucinewgame" writes nothing, and "bkm" lists nothing for the
-// start position.
+// Two books whose start position's list shares bytes with the list of the
+// position after e2e4 d7d5. In the first the start list's last entry lies
+// over that list's count, squares and win count. In the second the start list
+// begins on the loss count (254) of e4d5 and runs past the end of the file;
+// the draw would scale that count to 170 and bring the list into the file.
+// Neither position is in the book: the draw learned at "ucinewgame" writes
+// nothing, and "bkm" lists nothing for the start position.
 TEST(BookE2e, OverlappingListsAreNeitherLearnedNorListed) {
-  BookWriter w;
-  w.AddAfterMoves("", {BookEntry("e2e4", 0, 0), BookEntry("g2g3", 0, 0)});
-  w.positions.back().at = 90;
-  w.AddAfterMoves("e2e4 d7d5", {BookEntry("e4d5", 5, 1)});
-  w.positions.back().at = 95;  // over the start position's second entry
-  w.AddAfterMoves("e2e4 d7d5 e4d5 d8d5", {BookEntry("b1c3", 0, 0)});
-  const std::string before = w.Bytes();
-  E2eEngine e;
-  e.WriteFile("Book.vnl", before);
-  ASSERT_TRUE(StartUci(e, VORN_ENGINE_X64));
-  EXPECT_EQ(Go(e, "position startpos moves e2e4 d7d5 e4d5 d8d5", "go"), std::vector<std::string>{"bestmove b1c3"});
-  e.Send("ucinewgame");
-  Sync(e);
-  EXPECT_EQ(e.ReadFile("Book.vnl"), before);
-  e.Send("position startpos");
-  e.Send("bkm");
-  const std::vector<std::string> lines = Sync(e);
-  ASSERT_EQ(lines.size(), 2u) << e.Transcript();
-  EXPECT_EQ(lines[1], "No moves from current pos in book");
-  e.Send("quit");
-  EXPECT_EQ(e.WaitExit(), 0);
-  EXPECT_EQ(CountLines(e.Transcript(), "3 nodes in openings book"), 1);
+  struct Case {
+    const char* name;
+    int startEntries;
+    long startAt;
+    u8 losses;  // of e4d5 after e2e4 d7d5
+    long otherAt;
+  } cases[] = {
+      {"the start list over the other's count", 2, 90, 1, 95},
+      {"the start list on a loss count, past the end", 200, 94, 254, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BookWriter w;
+    w.AddAfterMoves("", std::vector<BookEntrySpec>(c.startEntries, BookEntry("e2e4", 0, 0)));
+    w.positions.back().at = c.startAt;
+    w.AddAfterMoves("e2e4 d7d5", {BookEntry("e4d5", 5, c.losses)});
+    w.positions.back().at = c.otherAt;  // written over the start list
+    w.AddAfterMoves("e2e4 d7d5 e4d5 d8d5", {BookEntry("b1c3", 0, 0)});
+    const std::string before = w.Bytes();
+    E2eEngine e;
+    e.WriteFile("Book.vnl", before);
+    ASSERT_TRUE(StartUci(e, VORN_ENGINE_X64));
+    EXPECT_EQ(Go(e, "position startpos moves e2e4 d7d5 e4d5 d8d5", "go"), std::vector<std::string>{"bestmove b1c3"});
+    e.Send("ucinewgame");
+    Sync(e);
+    EXPECT_EQ(e.ReadFile("Book.vnl"), before);
+    e.Send("position startpos");
+    e.Send("bkm");
+    const std::vector<std::string> lines = Sync(e);
+    ASSERT_EQ(lines.size(), 2u) << e.Transcript();
+    EXPECT_EQ(lines[1], "No moves from current pos in book");
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(), 0);
+    EXPECT_EQ(CountLines(e.Transcript(), "3 nodes in openings book"), 1);
+  }
 }
 
 // Writes a learning file into dir whose records give White a learned score

@@ -185,7 +185,8 @@ void LearnEveryEntry(const std::string& bytes, const std::string& moves, int ent
 
 // Two lists that share a byte would let learning in one write into the other:
 // like a list out of place, each leaves its position out of the book. Lists
-// that only touch stay in it, and so does a third list elsewhere.
+// that only touch stay in it, and so does a third list elsewhere. A list that
+// runs past the end of the file still holds the bytes it has in the file.
 TEST_F(BookFileTest, OverlappingListsLeaveTheirPositionsOutOfTheBook) {
   constexpr long kA = 96;  // the start position's list; the list after d2d4 lies at 72
   const std::vector<BookEntrySpec> aEntries = {BookEntry("e2e4", 0, 0), BookEntry("d2d4", 0, 0),
@@ -195,6 +196,7 @@ TEST_F(BookFileTest, OverlappingListsLeaveTheirPositionsOutOfTheBook) {
     int aCount, bCount;  // entries of the start position's list and of the list after e2e4
     int bUnits, bBytes;  // the list after e2e4 starts bUnits entries and bBytes bytes from kA
     bool overlap;
+    int cut = 0;  // bytes cut off the end of the file
   } cases[] = {
       {"running over the other's end", 2, 1, 1, 2, true},
       {"starting before the other and ending inside it", 2, 1, 0, -3, true},
@@ -205,6 +207,8 @@ TEST_F(BookFileTest, OverlappingListsLeaveTheirPositionsOutOfTheBook) {
       {"touching behind the other", 2, 1, 2, 1, false},
       {"touching before the other", 2, 1, -1, -1, false},
       {"a zero-count list touching the other", 2, 0, 2, 1, false},
+      {"starting on the other's first entry and running past the end", 2, 2, 1, 0, true, 1},
+      {"covering the other and running past the end", 3, 1, 1, 1, true, 1},
   };
   for (u32 version : {0u, 1u}) {
     const int eb = version == 0 ? 3 : 4;
@@ -217,7 +221,8 @@ TEST_F(BookFileTest, OverlappingListsLeaveTheirPositionsOutOfTheBook) {
       w.AddAfterMoves("e2e4", std::vector<BookEntrySpec>(c.bCount, BookEntry("e7e5", 0, 0)));
       w.positions.back().at = kA + c.bUnits * eb + c.bBytes;
       w.AddAfterMoves("d2d4", {BookEntry("d7d5", 0, 0)});
-      const std::string bytes = w.Bytes();
+      std::string bytes = w.Bytes();
+      bytes.resize(bytes.size() - c.cut);
       const std::string path = dir.File("b.vnl");
       WriteWholeFile(path, bytes);
       EXPECT_EQ(OpenAndCapture(path),
@@ -276,7 +281,8 @@ TEST_F(BookFileTest, OverlappingListsLeaveTheirPositionsOutOfTheBook) {
 
 // Many lists in random places, some sharing bytes, some running past the end
 // of the file, some far apart: a position is in the book exactly when its
-// list lies in place and shares no byte with another list in place.
+// list lies in place and shares no byte with another list. A list that runs
+// past the end holds the bytes it has in the file.
 TEST_F(BookFileTest, ManyListsAgreeWithAPairwiseOverlapCheck) {
   const char* lines[] = {"",     "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
                          "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
@@ -285,7 +291,7 @@ TEST_F(BookFileTest, ManyListsAgreeWithAPairwiseOverlapCheck) {
   // Places near the table, behind a long gap, across the 1 MiB mark and far on.
   const long anchors[] = {tableEnd, tableEnd + 5000, tableEnd + (1 << 20) - 20, tableEnd + 3 * (1 << 20)};
   std::mt19937 random(2024);
-  int inBook = 0, outOfBook = 0;
+  int inBook = 0, outOfBook = 0, besideAListPastTheEnd = 0;
   for (int round = 0; round < 60; round++) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     BookWriter w;
@@ -305,17 +311,25 @@ TEST_F(BookFileTest, ManyListsAgreeWithAPairwiseOverlapCheck) {
     OpenAndCapture(path);
     ASSERT_EQ(book_loaded, 1);
 
-    // Each list as the file holds it now: [start, end), or none when out of place.
+    // Each list as the file holds it now: [start, end) clipped to the file,
+    // whole when not clipped; none (end -1) when it starts behind the end.
+    const long length = long(bytes.size());
     std::vector<long> start(n), end(n);
+    std::vector<bool> whole(n);
     for (long i = 0; i < n; i++) {
       start[i] = w.positions[i].at;
-      end[i] = start[i] < long(bytes.size()) ? start[i] + 1 + u8(bytes[start[i]]) * eb : -1;
-      if (end[i] > long(bytes.size())) end[i] = -1;
+      end[i] = start[i] < length ? start[i] + 1 + u8(bytes[start[i]]) * eb : -1;
+      whole[i] = end[i] >= 0 && end[i] <= length;
+      end[i] = std::min(end[i], length);
     }
     for (long i = 0; i < n; i++) {
-      bool expected = end[i] >= 0;
-      for (long j = 0; j < n && expected; j++)
-        if (j != i && end[j] >= 0 && std::max(start[i], start[j]) < std::min(end[i], end[j])) expected = false;
+      bool expected = whole[i], pastTheEndOnly = whole[i];
+      for (long j = 0; j < n; j++)
+        if (j != i && end[j] >= 0 && std::max(start[i], start[j]) < std::min(end[i], end[j])) {
+          expected = false;
+          if (whole[j]) pastTheEndOnly = false;
+        }
+      if (!expected && pastTheEndOnly) besideAListPastTheEnd++;
       PlayFromStart(lines[i]);
       BookMoveList list;
       ASSERT_EQ(ReadBookMoveList(&list), expected ? 1 : 0) << "after \"" << lines[i] << "\" at " << start[i];
@@ -328,9 +342,11 @@ TEST_F(BookFileTest, ManyListsAgreeWithAPairwiseOverlapCheck) {
     }
     CloseBook();
   }
-  // Both outcomes are well represented.
+  // Both outcomes are well represented, and so are lists out of the book
+  // only through a list that runs past the end.
   EXPECT_GT(inBook, 200);
   EXPECT_GT(outOfBook, 200);
+  EXPECT_GT(besideAListPastTheEnd, 20);
 }
 
 // A book larger than the chunks the lists are checked in: records read in
