@@ -24,13 +24,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "bench/engine_pipe.h"
 
-static double NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
+namespace fs = std::filesystem;
 
 static void PutWord(unsigned char* p, unsigned v) {
   for (int i = 0; i < 4; i++) p[i] = (unsigned char)(v >> (8 * i));
@@ -76,31 +72,13 @@ static bool WriteBook(const fs::path& path, long n, int step) {
   return std::fclose(f) == 0 && ok;
 }
 
-static void SendLine(int fd, const char* line) {
-  const std::string text = std::string(line) + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t k = write(fd, text.data() + done, text.size() - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return;
-    done += size_t(k);
-  }
-}
-
 // Reads the engine's output until a line "readyok"; *output gets all of it.
 // False when the engine closes its output or after timeoutMs.
 static bool WaitReady(int fd, double timeoutMs, std::string* output) {
   const double deadline = NowMs() + timeoutMs;
   for (;;) {
     if (output->find("readyok\n") != std::string::npos) return true;
-    const double left = deadline - NowMs();
-    if (left <= 0) return false;
-    pollfd pfd{fd, POLLIN, 0};
-    if (poll(&pfd, 1, int(left) + 1) <= 0) continue;
-    char chunk[4096];
-    const ssize_t k = read(fd, chunk, sizeof chunk);
-    if (k <= 0) return false;
-    output->append(chunk, size_t(k));
+    if (!ReadMore(fd, deadline, output)) return false;
   }
 }
 
@@ -133,12 +111,12 @@ static bool RunOnce(const std::string& engine, const fs::path& folder, StartUp* 
   }
   close(inPipe[0]);
   close(outPipe[1]);
-  SendLine(inPipe[1], "isready");
+  WriteLine(inPipe[1], "isready");
   std::string output;
   const bool ready = pid > 0 && WaitReady(outPipe[0], 600000, &output);
   result->ms = NowMs() - start;
   result->bookOpened = output.find(" nodes in openings book") != std::string::npos;
-  SendLine(inPipe[1], "quit");
+  WriteLine(inPipe[1], "quit");
   close(inPipe[1]);
   close(outPipe[0]);
   int status = 0;

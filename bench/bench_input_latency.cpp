@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/engine_pipe.h"
+
 static const char* const kPositions[] = {
     "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2NBPN2/PP3PPP/R1BQ1RK1 w - - 0 8",
     "r2q1rk1/pp1nbppp/2p1pn2/3p4/2PP1B2/2N1PN2/PPQ2PPP/R3KB1R w KQ - 2 9",
@@ -22,26 +24,13 @@ static const char* const kPositions[] = {
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
 };
 
-static double NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
 static int to_engine = -1, from_engine = -1;
 static std::string pending;
 
 static void Send(const std::string& line) {
-  const std::string text = line + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(to_engine, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::fprintf(stderr, "engine input closed\n");
-      std::exit(1);
-    }
-    done += size_t(n);
+  if (!WriteLine(to_engine, line)) {
+    std::fprintf(stderr, "engine input closed\n");
+    std::exit(1);
   }
 }
 
@@ -55,14 +44,7 @@ static bool WaitFor(const char* prefix, double timeoutMs) {
       pending.erase(0, lf + 1);
       if (line.compare(0, std::strlen(prefix), prefix) == 0) return true;
     }
-    const double left = deadline - NowMs();
-    if (left <= 0) return false;
-    pollfd pfd{from_engine, POLLIN, 0};
-    if (poll(&pfd, 1, int(left) + 1) <= 0) continue;
-    char chunk[4096];
-    const ssize_t n = read(from_engine, chunk, sizeof chunk);
-    if (n <= 0) return false;
-    pending.append(chunk, size_t(n));
+    if (!ReadMore(from_engine, deadline, &pending)) return false;
   }
 }
 
