@@ -12,6 +12,7 @@ extern "C" {
 int __real_linkat(int, const char*, int, const char*, int);
 int __real_link(const char*, const char*);
 int __real_renameat2(int, const char*, int, const char*, unsigned);
+int __real_flock(int, int);
 
 int __wrap_linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
   if (injected_file_faults.linkat_errno != 0) {
@@ -44,5 +45,14 @@ int __wrap_renameat2(int fromDir, const char* from, int toDir, const char* to, u
     return -1;
   }
   return __real_renameat2(fromDir, from, toDir, to, flags);
+}
+
+int __wrap_flock(int fd, int operation) {
+  injected_file_faults.flock_calls++;
+  if (injected_file_faults.flock_errno != 0) {
+    errno = injected_file_faults.flock_errno;
+    return -1;
+  }
+  return __real_flock(fd, operation);
 }
 }

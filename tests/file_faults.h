@@ -1,6 +1,7 @@
-// Failures of the calls that put a new file into place, injected for tests:
-// the test program is linked with the system's linkat, link and renameat2
-// wrapped, and each wrapper fails as set here or passes the call on.
+// Failures of the calls that some file systems lack, injected for tests: the
+// test program is linked with the system's linkat, link, renameat2 (putting a
+// new file into place) and flock wrapped, and each wrapper fails as set here
+// or passes the call on.
 #pragma once
 #include <string>
 
@@ -8,6 +9,7 @@ struct InjectedFileFaults {
   int linkat_errno = 0;  // linkat fails with this error (0: it works)
   int link_errno = 0;    // link likewise
   int rename_errno = 0;  // renameat2 likewise
+  int flock_errno = 0;   // flock likewise
   // When set, a file of this path and content is made just before renameat2
   // runs or fails: another process that was first.
   std::string appears;
@@ -15,6 +17,7 @@ struct InjectedFileFaults {
   // What renameat2 was asked: how often, and its flags the last time.
   int rename_calls = 0;
   unsigned rename_flags = 0;
+  int flock_calls = 0;
 };
 
 extern InjectedFileFaults injected_file_faults;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "book/learning.h"
 #include "engine/settings.h"
 #include "tests/book_writer.h"
+#include "tests/file_faults.h"
 
 namespace {
 
@@ -86,6 +88,20 @@ TEST_F(LearnFileTest, FreshFileAndAFirstRecord) {
   EXPECT_EQ(f.depth, 34u);
   EXPECT_EQ(f.score, -20);
   EXPECT_EQ(f.move, 0x1234u);
+}
+
+// Where the file system has no locks (flock fails), appends go on unlocked.
+TEST_F(LearnFileTest, AppendsGoOnWhereTheFileSystemHasNoLocks) {
+  ASSERT_EQ(Open(), 1);
+  InjectedFileFaults faults;
+  faults.flock_errno = ENOLCK;
+  ScopedFileFaults injected(faults);
+  ASSERT_EQ(AppendLearnRecord(0x00010005, 7, 30, 1, 1), 1);
+  ASSERT_EQ(AppendLearnRecord(0x00020005, 7, 34, 2, 2), 1);
+  EXPECT_GE(injected_file_faults.flock_calls, 2);
+  EXPECT_EQ(Find(0x00010005, 7).score, 1);
+  EXPECT_EQ(Find(0x00020005, 7).offset, 262167u + 24);
+  EXPECT_EQ(ReadWholeFile(path()).size(), 262167u + 2 * 24);
 }
 
 TEST_F(LearnFileTest, ABucketChainsItsRecordsAndRewritesKeepTheChain) {
