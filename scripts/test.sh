@@ -4,7 +4,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
-bash "$here/scripts/deps.sh" g++ g++-multilib cmake make libgtest-dev libgmock-dev stockfish gaviotatb libgaviotatb-dev zlib1g-dev qemu-user xboard xvfb python3 fusefat fuse dosfstools
+read -r -a packages <<< "$(grep -v '^#' "$here/scripts/test_packages.txt" | tr '\n' ' ')"
+bash "$here/scripts/deps.sh" "${packages[@]}"
 export PATH="$PATH:/usr/games"
 
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release
