@@ -154,6 +154,11 @@ static void ReportOpenError(const char* path) {
   std::fflush(stdout);
 }
 
+void MissingBook(const char* path) {
+  if (book_loaded || book_file != nullptr) CloseBook();
+  ReportOpenError(path);
+}
+
 void OpenBook(const char* path) {
   if (book_loaded || book_file != nullptr) CloseBook();
   FILE* test = OpenFile(path, "rb");

@@ -28,6 +28,9 @@ extern i32 book_learned;         // the current game has been learned into the b
 // notes the move lists that share a byte with another list; reports on
 // standard output. A refused file leaves no book open.
 void OpenBook(const char* path);
+// What OpenBook does when no file has that name: closes the open book and
+// reports the error. For a name that was cut and would open another file.
+void MissingBook(const char* path);
 void CloseBook();
 
 // 1, -1 or 0 as (a1, b1) is greater than, smaller than or equal to (a2, b2),

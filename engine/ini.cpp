@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/file_open.h"
 #include "book/book.h"
@@ -63,11 +64,24 @@ static void SetPercent(i32* setting, i32* half, i32 v, const char* lowWarning, c
   *half = *setting / 2;
 }
 
-static void HandleIniLine() {
+// A folder list whose end the piece cut keeps the folders before its last
+// separator: the cut folder would name another folder. False when no folder
+// is whole; the line then changes nothing.
+static bool KeepWholeFolders(char* list) {
+  char* last = nullptr;
+  for (char* p = list; *p != 0; p++)
+    if (*p == ',' || *p == ';') last = p;
+  if (last == nullptr) return false;
+  *last = 0;
+  return true;
+}
+
+// pieceCut: the line goes on behind this piece, so its value is cut.
+static void HandleIniLine(bool pieceCut) {
   const char* word = tokens[1];
   const i32 v = DecimalValue(word);
   const u32 uv = u32(v);
-  const char* rest = command_line + token_offsets[1];
+  char* rest = command_line + token_offsets[1];
 
   if (MatchToken("TranspositionSizeMb", command_line)) {
     if (uv <= 1024) {
@@ -143,9 +157,13 @@ static void HandleIniLine() {
   } else if (MatchToken("UseEGTB", command_line)) {
     SetSwitch(&use_egtb, word);
   } else if (MatchToken("EGTBPath", command_line)) {
-    SetTablebasePath(rest);
+    if (!pieceCut || KeepWholeFolders(rest)) SetTablebasePath(rest);
   } else if (MatchToken("OpeningsBook", command_line)) {
-    OpenBook(rest);
+    // A cut name names another file, or none: it counts as missing.
+    if (pieceCut)
+      MissingBook(rest);
+    else
+      OpenBook(rest);
   } else if (MatchToken("BookLearningMode", command_line)) {
     if (MatchToken("discover", word))
       book_learning_mode = BOOK_LEARNING_DISCOVER;
@@ -162,6 +180,16 @@ static void HandleIniLine() {
   }
 }
 
+// Whether the line goes on behind a piece that holds no character below 32:
+// the piece is full and the next character is part of the line's value.
+static bool PieceCutsLine(FILE* f) {
+  if (std::strlen(command_line) < size_t(INI_LINE_PIECE)) return false;
+  const int next = std::getc(f);
+  if (next == EOF) return false;
+  std::ungetc(next, f);
+  return next >= 32;
+}
+
 void ReadIniFile() {
   FILE* f = OpenFile(INI_FILE_NAME, "r");
   if (f == nullptr) return;
@@ -169,16 +197,18 @@ void ReadIniFile() {
   while (std::fgets(command_line, INI_LINE_PIECE + 1, f) != nullptr) {
     line_number++;
     if (command_line[0] == 0 || command_line[0] == ';') continue;
+    bool lineEnded = false;
     for (char* p = command_line; *p != 0; p++) {
       if (static_cast<unsigned char>(*p) < 32) {
         *p = 0;
+        lineEnded = true;
         break;
       }
     }
     if (Tokenize(command_line, INI_DELIMITERS) < 2) continue;
     // "key =" with nothing after it has no value.
     if (tokens[1][0] == 0) continue;
-    HandleIniLine();
+    HandleIniLine(!lineEnded && PieceCutsLine(f));
   }
   std::fclose(f);
 }

@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "engine/tables.h"
 #include "search/game_state.h"
+#include "tests/book_writer.h"
 #include "tests/saved_globals.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,10 @@ namespace {
 
 // Runs ReadIniFile on the given file content in a fresh working directory with
 // default settings and returns what it printed.
-std::string RunIni(const std::string& content) {
+// Other files of the working directory, by name.
+using IniFiles = std::vector<std::pair<std::string, std::string>>;
+
+std::string RunIni(const std::string& content, const IniFiles& files = {}) {
   SetFirstSettingDefaults();
   SetSecondSettingDefaults();
   ponder = 1;
@@ -32,6 +36,7 @@ std::string RunIni(const std::string& content) {
   const fs::path dir = pattern;
   fs::current_path(dir);
   std::ofstream(dir / INI_FILE_NAME, std::ios::binary) << content;
+  for (const auto& file : files) std::ofstream(dir / file.first, std::ios::binary) << file.second;
 
   std::fflush(stdout);
   const fs::path outFile = dir / "stdout.txt";
@@ -76,6 +81,7 @@ struct IniCase {
   std::string ini;
   std::string output;
   std::function<void()> check;
+  IniFiles files = {};
 };
 
 TEST_F(Ini, KeysAndRanges) {
@@ -182,6 +188,18 @@ TEST_F(Ini, KeysAndRanges) {
 }
 
 TEST_F(Ini, LinesCommentsAndSeparators) {
+  // Values that fill a 249-character piece: "EGTBPath = " and 235 characters
+  // of folders, "OpeningsBook = " and 225 characters of folders.
+  const auto Folders = [](int pairs, const std::string& last) {
+    std::string f;
+    for (int i = 0; i < pairs; i++) f += "./";
+    return f + last;
+  };
+  const std::string folders = Folders(116, "zzz"), bookFolders = Folders(110, ".////");
+  BookWriter book;
+  book.AddAfterMoves("", {BookEntry("e2e4", 1, 0)});
+  const IniFiles otherBook = {{"other.vnl", book.Bytes()}};
+  const std::string cutBook = "Error opening \"" + bookFolders + "other.vnl\"!\n";
   const IniCase cases[] = {
       {"; UseEGTB = off\n", "", [] { EXPECT_EQ(use_egtb, 1); }},
       {"useegtb = OFF\n", "", [] { EXPECT_EQ(use_egtb, 0); }},
@@ -208,10 +226,20 @@ TEST_F(Ini, LinesCommentsAndSeparators) {
       {std::string(249, 'x') + "Aggressivity = 999\nCowardice = 999\n",
        Warning(2, "Incorrect AGGRESSIVITY setting; set to 300") + Warning(3, "Incorrect COWARDICE setting; set to 300"),
        [] {}},
+      // A folder list or a file name that its piece cuts is never used cut:
+      // the cut folder is left out, and a cut name is a missing file.
+      {"EGTBPath = " + folders + ";tbXYZ\n", "", [=] { EXPECT_EQ(tb_path, folders); }},
+      {"EGTBPath = " + folders + ";tb\n", "", [=] { EXPECT_EQ(tb_path, folders + ";tb"); }},
+      {"EGTBPath = " + folders + ";tb\r\n", "", [=] { EXPECT_EQ(tb_path, folders + ";tb"); }},
+      {"EGTBPath = " + folders + ";tb", "", [=] { EXPECT_EQ(tb_path, folders + ";tb"); }},
+      {"EGTBPath = " + folders + ";tb\tXYZ\n", "", [=] { EXPECT_EQ(tb_path, folders + ";tb"); }},
+      {"EGTBPath = /srv/tb\nEGTBPath = /" + std::string(300, 'x') + "\n", "", [] { EXPECT_STREQ(tb_path, "/srv/tb"); }},
+      {"OpeningsBook = " + bookFolders + "other.vnlX\n", cutBook, [] { EXPECT_EQ(book_loaded, 0); }, otherBook},
+      {"OpeningsBook = " + bookFolders + "other.vnl\n", "1 nodes in openings book\n", [] {}, otherBook},
   };
   for (const IniCase& c : cases) {
     SCOPED_TRACE(c.ini);
-    EXPECT_EQ(RunIni(c.ini), c.output);
+    EXPECT_EQ(RunIni(c.ini, c.files), c.output);
     c.check();
   }
 }
