@@ -5,11 +5,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -19,6 +23,13 @@ static_assert(sizeof(off_t) == 8, "large files need 64-bit offsets");
 
 // The longest name the system opens, terminator included.
 static constexpr i32 FILE_NAME_BUFFER = 4096;
+
+// Waits for a lock are short and bounded: a holder that never lets go costs
+// the waiter this long at most. A folder is locked only for a create or a scan.
+static constexpr i32 FOLDER_LOCK_WAIT_MS = 2000;
+static constexpr i32 LOCK_POLL_MICROSECONDS = 2000;
+// Random temporary names that happen to exist already are passed over.
+static constexpr i32 TEMPORARY_NAME_TRIES = 16;
 
 bool NativeFileName(const char* name, char* out, i32 outSize) {
   if (outSize <= 0) return false;
@@ -183,6 +194,34 @@ static bool WriteAll(int fd, const void* bytes, size_t size) {
   return true;
 }
 
+// Takes a lock on fd (LOCK_SH or LOCK_EX), waiting at most waitMs for a holder
+// to let go. False when it is still held then, or the file system has no locks.
+static bool LockWithin(int fd, int operation, i32 waitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (flock(fd, operation | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    usleep(LOCK_POLL_MICROSECONDS);
+  }
+}
+
+// The folder's lock orders the making of temporaries (shared, from the create
+// until the temporary itself is locked) before the removal of leftovers
+// (exclusive): a temporary is never taken for a leftover in the moment before
+// its writer locks it. -1 when the folder cannot be locked.
+static int LockFolder(const std::string& folder, int operation) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (LockWithin(fd, operation, FOLDER_LOCK_WAIT_MS)) return fd;
+  close(fd);
+  return -1;
+}
+
+static void UnlockFolder(int fd) {
+  if (fd >= 0) close(fd);
+}
+
 // How an attempt to put a complete file into place ended.
 enum class Placing { Done, Taken, Unsupported };
 
@@ -208,44 +247,123 @@ static Placing PlaceUnnamedFile(const std::string& folder, const char* name, con
   return placing;
 }
 
-// Creates the temporary under this process's own name. A file that already
-// has it is a leftover of an earlier process with the same id (ids repeat, and
-// no live process shares this one): it is removed, so that it can neither
-// block creation nor stay behind.
-static int CreateOwnTemporary(const std::string& temp) {
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0)
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+static u64 RandomWord() {
+  u64 word = 0;
+  if (getrandom(&word, sizeof word, GRND_NONBLOCK) == ssize_t(sizeof word)) return word;
+  // No entropy to be had yet: the clock and the process id still differ between tries.
+  const auto ticks = u64(std::chrono::steady_clock::now().time_since_epoch().count());
+  return ticks * 0x9E3779B97F4A7C15ull ^ u64(getpid()) << 32;
+}
+
+// Temporaries are named <name>.<process id>.<16 hex digits>.tmp. The random
+// digits matter: processes in different pid namespaces share ids, and each
+// must only ever place the temporary that it made itself.
+static std::string TemporaryName(const std::string& name) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%ld.%016llx.tmp", long(getpid()), static_cast<unsigned long long>(RandomWord()));
+  return name + suffix;
+}
+
+// Whether entry (a name in the folder of name) is a temporary of name that
+// this engine makes: <base>.<digits>.<16 hex digits>.tmp, or <base>.<digits>.tmp
+// as earlier versions named them. User files that merely end in .tmp differ.
+static bool IsTemporaryOf(const char* entry, const char* base) {
+  const size_t baseLength = std::strlen(base);
+  if (std::strncmp(entry, base, baseLength) != 0 || entry[baseLength] != '.') return false;
+  const char* p = entry + baseLength + 1;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') p++;
+  if (p == digits) return false;
+  if (std::strcmp(p, ".tmp") == 0) return true;
+  if (*p++ != '.') return false;
+  for (int i = 0; i < 16; i++, p++)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+  return std::strcmp(p, ".tmp") == 0;
+}
+
+// Removes the temporaries of name that killed writers left in its folder. A
+// writer holds a lock on its temporary until it is done with it, so a
+// temporary whose lock can be taken has no writer. Where the file system has
+// no locks, nothing is removed.
+static void RemoveLeftoverTemporaries(const std::string& folder, const char* name) {
+  const int folderLock = LockFolder(folder, LOCK_EX);
+  if (folderLock < 0) return;
+  const char* base = name + folder.size();
+  if (DIR* dir = OpenFolder(folder)) {
+    while (const dirent* entry = readdir(dir)) {
+      if (!IsTemporaryOf(entry->d_name, base)) continue;
+      const std::string path = folder + entry->d_name;
+      const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st;
+      const bool leftover = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+      // Closed before the removal, so that no file system keeps it as a hidden open file.
+      close(fd);
+      if (leftover) unlink(path.c_str());
+    }
+    closedir(dir);
+  }
+  UnlockFolder(folderLock);
+}
+
+// Creates a temporary beside name that no other process has, locked for as
+// long as fd stays open. -1 when none can be made.
+static int CreateOwnTemporary(const std::string& folder, const char* name, std::string* temp) {
+  const int folderLock = LockFolder(folder, LOCK_SH);
+  int fd = -1;
+  for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES && fd < 0; attempt++) {
+    *temp = TemporaryName(name);
+    fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  // Where the file system has no locks, the temporary goes unlocked: no
+  // leftover is ever removed there either.
+  if (fd >= 0) (void)flock(fd, LOCK_EX);
+  UnlockFolder(folderLock);
   return fd;
 }
 
 // Writes the bytes under a temporary name beside name and links it into
 // place, or, where the file system has no hard links (FAT, exFAT, many network
 // shares), renames it there without replacing. The temporary never stays.
-static Placing PlaceNamedFile(const char* name, const void* bytes, size_t size) {
-  const std::string temp = std::string(name) + "." + std::to_string(getpid()) + ".tmp";
-  const int fd = CreateOwnTemporary(temp);
+static Placing PlaceNamedFile(const std::string& folder, const char* name, const void* bytes, size_t size) {
+  std::string temp;
+  const int fd = CreateOwnTemporary(folder, name, &temp);
   if (fd < 0) return Placing::Unsupported;
+  // The duplicate keeps the temporary's lock while the close reports how the
+  // writing went.
+  const int lockFd = dup(fd);
   const bool written = WriteAll(fd, bytes, size);
-  if (close(fd) != 0 || !written) {
-    unlink(temp.c_str());
-    return Placing::Unsupported;
+  Placing placing = Placing::Unsupported;
+  bool renamed = false;
+  if (close(fd) == 0 && written) {
+    placing = PlacingResult(link(temp.c_str(), name));
+    if (placing == Placing::Unsupported) {
+      placing = PlacingResult(renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE));
+      renamed = placing == Placing::Done;
+    }
   }
-  Placing placing = PlacingResult(link(temp.c_str(), name));
-  if (placing == Placing::Unsupported) {
-    placing = PlacingResult(renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE));
-    if (placing == Placing::Done) return placing;
-  }
-  unlink(temp.c_str());
+  // Closed before the removal, so that no file system keeps it as a hidden open file.
+  if (lockFd >= 0) close(lockFd);
+  if (!renamed) unlink(temp.c_str());
   return placing;
 }
 
 // The last resort where no file can be put into place whole: an exclusive
 // create, which never replaces a file but may be seen before it is complete.
-// A file left incomplete by a failed write is removed.
+// The creator holds a lock on the file until its last byte is written, so
+// that an engine that finds it short can tell a creation under way from one
+// cut short (FinishWholeFile). A file left incomplete by a failed write is removed.
 static bool CreateFileDirectly(const char* name, const void* bytes, size_t size) {
   const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST;
+  (void)flock(fd, LOCK_EX);
+  // Another engine may have finished the file in the moment before the lock.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size != 0) {
+    close(fd);
+    return true;
+  }
   const bool written = WriteAll(fd, bytes, size);
   if (close(fd) == 0 && written) return true;
   unlink(name);
@@ -255,10 +373,57 @@ static bool CreateFileDirectly(const char* name, const void* bytes, size_t size)
 bool CreateWholeFile(const char* name, const void* bytes, size_t size) {
   char found[FILE_NAME_BUFFER];
   if (!DataFileName(name, found, i32(sizeof found)) || found[0] == 0) return false;
-  Placing placing = PlaceUnnamedFile(FolderOf(found), found, bytes, size);
-  if (placing == Placing::Unsupported) placing = PlaceNamedFile(found, bytes, size);
+  const std::string folder = FolderOf(found);
+  RemoveLeftoverTemporaries(folder, found);
+  Placing placing = PlaceUnnamedFile(folder, found, bytes, size);
+  if (placing == Placing::Unsupported) placing = PlaceNamedFile(folder, found, bytes, size);
   if (placing != Placing::Unsupported) return true;
   return CreateFileDirectly(found, bytes, size);
+}
+
+// Whether the file behind fd is shorter than size and holds only the first
+// bytes of bytes: a creation under way or cut short.
+static bool IsUnfinished(int fd, const void* bytes, size_t size) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || u64(st.st_size) >= size) return false;
+  std::vector<char> held(size_t(st.st_size) + 1);
+  size_t length = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, held.data() + length, held.size() - length, off_t(length));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0 || (length += size_t(n)) == held.size()) break;
+  }
+  return length < size && std::memcmp(held.data(), bytes, length) == 0;
+}
+
+static bool WriteAllAt(int fd, const void* bytes, size_t size) {
+  const char* p = static_cast<const char*>(bytes);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = pwrite(fd, p + done, size - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+bool FinishWholeFile(const char* name, const void* bytes, size_t size, i32 waitMs) {
+  char found[FILE_NAME_BUFFER];
+  if (!DataFileName(name, found, i32(sizeof found)) || found[0] == 0) return false;
+  const int fd = open(found, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool finished = false;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && u64(st.st_size) < size && LockWithin(fd, LOCK_EX, waitMs)) {
+    // Checked again under the lock: the creator may have finished meanwhile.
+    // The file is rewritten whole from its start, which every file system
+    // does alike; a write at its end behind a read is not.
+    if (IsUnfinished(fd, bytes, size)) finished = WriteAllAt(fd, bytes, size);
+    flock(fd, LOCK_UN);
+  }
+  close(fd);
+  return finished;
 }
 
 bool RegularFileExists(const char* name) {

@@ -42,10 +42,19 @@ FILE* OpenFile(const char* name, const char* mode);
 // to a temporary beside it, and linked into place; where it has no hard links
 // either, the temporary is renamed into place. Neither ever replaces a file
 // that appeared meanwhile. Where none of these works, the file is created
-// directly, never over an existing one, and may then be seen incomplete.
-// True when a file of that name exists afterwards, made here or meanwhile by
-// another process.
+// directly, never over an existing one, and may then be seen incomplete; its
+// creator holds a lock on it (flock) until the last byte is written.
+// Temporaries that killed creators of the same name left in the folder are
+// removed first: those whose lock can be taken. True when a file of that name
+// exists afterwards, made here or meanwhile by another process.
 bool CreateWholeFile(const char* name, const void* bytes, size_t size);
+
+// A file of that name shorter than size whose bytes are all the first bytes of
+// bytes is a direct creation under way or cut short. Waits at most waitMs for
+// its creator's lock and then, when the file is still unfinished, completes
+// it. Any other file is left as it is, and so is every file where the file
+// system has no locks. True when the file was completed here.
+bool FinishWholeFile(const char* name, const void* bytes, size_t size, i32 waitMs);
 
 // Whether a regular file of that name (as OpenFile finds it) exists.
 bool RegularFileExists(const char* name);

@@ -44,12 +44,26 @@ static i32 RefuseLearningFile(const char* path, const char* message) {
   return 0;
 }
 
+// The bytes of a new file: the header and the empty heads.
+static std::vector<unsigned char> NewLearningFileBytes() {
+  std::vector<unsigned char> bytes(size_t(LEARN_RECORDS_START), 0);
+  std::memcpy(bytes.data(), LEARNING_FILE_HEADER, LEARNING_HEADER_BYTES);
+  return bytes;
+}
+
 // The file appears whole, so that an engine starting beside this one never
 // reads a header or heads still being written.
 static bool CreateLearningFile(const char* path) {
-  std::vector<unsigned char> bytes(size_t(LEARN_RECORDS_START), 0);
-  std::memcpy(bytes.data(), LEARNING_FILE_HEADER, LEARNING_HEADER_BYTES);
+  const std::vector<unsigned char> bytes = NewLearningFileBytes();
   return CreateWholeFile(path, bytes.data(), bytes.size());
+}
+
+// A file shorter than a new one that holds only a new file's first bytes was
+// created directly by an engine that is still writing it or was killed
+// doing so: it is waited for, or completed.
+static void FinishLearningFile(const char* path) {
+  const std::vector<unsigned char> bytes = NewLearningFileBytes();
+  FinishWholeFile(path, bytes.data(), bytes.size(), LEARN_CREATOR_WAIT_MS);
 }
 
 i32 OpenLearningFile(const char* path) {
@@ -57,6 +71,11 @@ i32 OpenLearningFile(const char* path) {
   learn_full_reported = 0;
   if (!RegularFileExists(path) && !CreateLearningFile(path)) return RefuseLearningFile(path, nullptr);
   learn_file = OpenFile(path, "r+b");
+  if (learn_file != nullptr && BinaryFileLength(learn_file) < LEARN_RECORDS_START) {
+    CloseLearningFile();
+    FinishLearningFile(path);
+    learn_file = OpenFile(path, "r+b");
+  }
   if (learn_file == nullptr) return RefuseLearningFile(path, nullptr);
   char header[LEARNING_HEADER_BYTES];
   if (!ReadLearnFileLength() || !ReadAt(learn_file, 0, header, sizeof header) ||

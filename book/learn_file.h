@@ -12,6 +12,9 @@ inline constexpr i32 LEARNING_HEADER_BYTES = 23;
 inline constexpr i32 LEARNING_BUCKET_COUNT = 65536;
 inline constexpr i64 LEARN_RECORDS_START = LEARNING_HEADER_BYTES + 4 * i64(LEARNING_BUCKET_COUNT);  // 262167
 inline constexpr i64 LEARN_RECORD_BYTES = 24;  // Depth, Score, Move, nhash1, nhash2, Next
+// How long an engine that finds the file still being created waits for its
+// creator before it completes the file itself.
+inline constexpr i32 LEARN_CREATOR_WAIT_MS = 5000;
 // The file never grows past this size (offsets stay positive 32-bit numbers).
 inline constexpr i64 LEARN_FILE_MAX_BYTES = i64(1) << 31;
 
@@ -29,7 +32,9 @@ bool IsLearnedValue(u32 depth, i32 score);
 extern FILE* learn_file;  // the open learning file, null when none
 
 // Opens the learning file for reading and writing, creating it (header and
-// empty heads) only when no file of that name exists. A file that cannot be
+// empty heads) only when no file of that name exists. A short file that holds
+// only the first bytes of a new one is an unfinished creation: its creator's
+// lock is waited for, and the file completed when it is still short. A file that cannot be
 // opened or is not a learning file is reported, left unchanged, and position
 // learning and its use in the search are switched off. 1 when open.
 i32 OpenLearningFile(const char* path);

@@ -1,7 +1,7 @@
 // Failures of the calls that some file systems lack, injected for tests: the
 // test program is linked with the system's linkat, link, renameat2 (putting a
-// new file into place) and flock wrapped, and each wrapper fails as set here
-// or passes the call on.
+// new file into place), flock and write wrapped, and each wrapper fails as
+// set here or passes the call on.
 #pragma once
 #include <string>
 
@@ -18,6 +18,12 @@ struct InjectedFileFaults {
   int rename_calls = 0;
   unsigned rename_flags = 0;
   int flock_calls = 0;
+  // When pause_in is set, the first write to a file whose name ends in
+  // pause_suffix first writes a byte to pause_out, then waits for a byte on
+  // pause_in: another process can act while this one is about to write.
+  int pause_in = -1;
+  int pause_out = -1;
+  std::string pause_suffix;
 };
 
 extern InjectedFileFaults injected_file_faults;

@@ -21,6 +21,7 @@
 #include "engine/settings.h"
 #include "tests/book_writer.h"
 #include "tests/file_faults.h"
+#include "tests/lock_holder.h"
 
 namespace {
 
@@ -137,11 +138,16 @@ TEST_F(LearnFileTest, AnExistingFileIsUsedAndNeverRecreated) {
   EXPECT_EQ(ReadWholeFile(path()), bytes);
 }
 
+// The bytes of a new file.
+std::string NewFileBytes() { return std::string("Vornalith learning file") + std::string(262167 - 23, '\0'); }
+
 TEST_F(LearnFileTest, FilesThatAreNotLearningFilesAreRefusedUnchanged) {
   std::string wrongBanner = FreshFile({});
   wrongBanner[0] = 'v';
-  const std::string cases[] = {"Vornalith lea", std::string("Vornalith learning file") + std::string(1000, '\0'),
-                               wrongBanner};
+  // Short files with a byte that a new file does not have there.
+  std::string foreignZero = NewFileBytes().substr(0, 1023);
+  foreignZero[600] = 1;
+  const std::string cases[] = {"Vornalith leb", foreignZero, NewFileBytes().substr(0, 22) + "F", wrongBanner};
   for (const std::string& bytes : cases) {
     WriteWholeFile(path(), bytes);
     use_learning = 1;
@@ -152,9 +158,59 @@ TEST_F(LearnFileTest, FilesThatAreNotLearningFilesAreRefusedUnchanged) {
     EXPECT_EQ(learn_file, nullptr);
     EXPECT_EQ(use_learning, 0);
     EXPECT_EQ(use_learning_data, 0);
-    EXPECT_EQ(ReadWholeFile(path()), bytes);
+    EXPECT_TRUE(ReadWholeFile(path()) == bytes) << "the file changed";
     EXPECT_EQ(Find(0, 0).offset, 0u);
   }
+}
+
+// A short file that holds only a new file's first bytes is a creation that
+// its creator did not finish: it is completed, and learning stays on.
+TEST_F(LearnFileTest, AnUnfinishedCreationIsCompletedAndUsed) {
+  for (const size_t length : {size_t(0), size_t(13), size_t(1023), size_t(118784), size_t(262166)}) {
+    SCOPED_TRACE(length);
+    WriteWholeFile(path(), NewFileBytes().substr(0, length));
+    std::string printed;
+    EXPECT_EQ(Open(&printed), 1);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(use_learning, 1);
+    EXPECT_EQ(AppendLearnRecord(0x00010005, 7, 30, 1, 1), 1);
+    CloseLearningFile();
+    const std::string bytes = ReadWholeFile(path());
+    ASSERT_EQ(bytes.size(), 262167u + 24);
+    std::string expected = NewFileBytes();
+    PutWordAt(expected, LearnBucketOffset(5), 262167);
+    EXPECT_TRUE(bytes.substr(0, 262167) == expected) << "a new file's bytes with the one record linked";
+  }
+}
+
+// An engine that finds the file while its creator still writes it (and holds
+// its lock) waits for the creator and uses the file it made.
+TEST_F(LearnFileTest, ACreationUnderWayIsWaitedFor) {
+  WriteWholeFile(path(), NewFileBytes().substr(0, 4096));
+  LockHolder creator(path(), 300, NewFileBytes());
+  ASSERT_TRUE(creator.held);
+  std::string printed;
+  EXPECT_EQ(Open(&printed), 1);
+  EXPECT_TRUE(creator.Finished()) << "the file was opened before its creator let go";
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(creator.Release(), 0);
+  CloseLearningFile();
+  EXPECT_TRUE(ReadWholeFile(path()) == NewFileBytes());
+}
+
+// Where the file system has no locks, a creator still writing cannot be told
+// from a killed one: a short file is left as it is and refused.
+TEST_F(LearnFileTest, AShortFileStaysWhereTheFileSystemHasNoLocks) {
+  const std::string shortFile = NewFileBytes().substr(0, 1023);
+  WriteWholeFile(path(), shortFile);
+  InjectedFileFaults faults;
+  faults.flock_errno = ENOLCK;
+  ScopedFileFaults injected(faults);
+  std::string printed;
+  EXPECT_EQ(Open(&printed), 0);
+  EXPECT_EQ(printed, "Invalid learning file format\n");
+  EXPECT_EQ(use_learning, 0);
+  EXPECT_TRUE(ReadWholeFile(path()) == shortFile) << "the file changed";
 }
 
 // Damaged chains: every lookup ends, reads nothing outside the file and

@@ -5,8 +5,12 @@
 // which has neither unnamed files nor hard links.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,7 @@
 #include "tests/book_writer.h"
 #include "tests/e2e_harness.h"
 #include "tests/file_faults.h"
+#include "tests/lock_holder.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +96,192 @@ TEST(WholeFile, AFolderThatCannotBeWrittenIsAFailure) {
   const std::string missing = dir.File("missing/Learn.vn1");
   EXPECT_FALSE(CreateWholeFile(missing.c_str(), OURS.data(), OURS.size()));
   EXPECT_TRUE(Names(dir.path).empty());
+}
+
+// A file that a direct creation left short is completed once its creator is
+// gone: never while the creator holds its lock, never when it holds a byte
+// that a new file does not have there, never where there are no locks.
+TEST(WholeFile, AnUnfinishedFileIsCompletedOnlyWhenItsCreatorIsGone) {
+  std::string foreign = OURS.substr(0, 40);
+  foreign[30] = '#';
+  enum Creator { NONE, HOLDS_ON, FINISHES };
+  struct Case {
+    const char* what;
+    std::string content;
+    Creator creator;
+    int waitMs;
+    int flockErrno;
+    bool completedHere;
+    std::string after;
+  } cases[] = {
+      {"empty, its creator gone", "", NONE, 1000, 0, true, OURS},
+      {"cut short, its creator gone", OURS.substr(0, 40), NONE, 1000, 0, true, OURS},
+      {"a foreign byte", foreign, NONE, 1000, 0, false, foreign},
+      {"complete", OURS, NONE, 1000, 0, false, OURS},
+      {"longer than a new file", OURS + "more", NONE, 1000, 0, false, OURS + "more"},
+      {"its creator holds on past the wait", OURS.substr(0, 40), HOLDS_ON, 200, 0, false, OURS.substr(0, 40)},
+      {"its creator finishes while waited for", OURS.substr(0, 40), FINISHES, 20000, 0, false, OURS},
+      {"no locks on the file system", OURS.substr(0, 40), NONE, 1000, ENOLCK, false, OURS.substr(0, 40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("vorn-whole");
+    const std::string name = dir.File("Learn.vn1");
+    WriteWholeFile(name, c.content);
+    std::unique_ptr<LockHolder> creator;
+    if (c.creator != NONE) {
+      creator = std::make_unique<LockHolder>(name, c.creator == FINISHES ? 300 : -1, OURS);
+      ASSERT_TRUE(creator->held);
+    }
+    InjectedFileFaults faults;
+    faults.flock_errno = c.flockErrno;
+    ScopedFileFaults injected(faults);
+    EXPECT_EQ(FinishWholeFile(name.c_str(), OURS.data(), OURS.size(), c.waitMs), c.completedHere);
+    if (c.creator == FINISHES) {
+      EXPECT_TRUE(creator->Finished()) << "not waited for";
+    }
+    EXPECT_EQ(ReadWholeFile(name), c.after);
+  }
+}
+
+// A live process with a lock on a file: a writer of a temporary.
+std::unique_ptr<LockHolder> LiveWriter(const std::string& path, const std::string& content) {
+  WriteWholeFile(path, content);
+  auto writer = std::make_unique<LockHolder>(path);
+  EXPECT_TRUE(writer->held);
+  return writer;
+}
+
+// A creation removes the temporaries that killed engines left for that name,
+// and keeps those of live writers, other names and every file where there
+// are no locks.
+TEST(WholeFile, LeftoverTemporariesAreRemovedAndNothingElse) {
+  const std::vector<std::string> leftovers = {"Learn.vn1.4242.0123456789abcdef.tmp", "Learn.vn1.4242.tmp",
+                                              "Learn.vn1.1.FEDCBA9876543210.tmp"};
+  const std::vector<std::string> others = {
+      "notes.tmp",          "Learn.vn1.old",         "Learn.vn1.tmp",        "Learn.vn1..tmp",
+      "Learn.vn1.x1.tmp",   "Learn.vn1.42.0123.tmp", "Other.vn1.4242.tmp",   "learn.vn1.4242.tmp",
+      "Learn.vn1.42.tmp.1", "Learn.vn1.4242.0123456789abcdefa.tmp"};
+  const std::string live = "Learn.vn1.77.00000000deadbeef.tmp";
+  for (const bool locks : {true, false}) {
+    SCOPED_TRACE(locks ? "with locks" : "no locks");
+    TempDir dir("vorn-whole");
+    for (const std::string& name : leftovers) WriteWholeFile(dir.File(name), "left by a killed engine");
+    for (const std::string& name : others) WriteWholeFile(dir.File(name), "a user's");
+    const auto writer = LiveWriter(dir.File(live), "being written");
+    InjectedFileFaults faults;
+    faults.flock_errno = locks ? 0 : ENOLCK;
+    ScopedFileFaults injected(faults);
+    const std::string name = dir.File("Learn.vn1");
+    ASSERT_TRUE(CreateWholeFile(name.c_str(), OURS.data(), OURS.size()));
+    EXPECT_EQ(ReadWholeFile(name), OURS);
+    std::vector<std::string> expected = others;
+    expected.push_back("Learn.vn1");
+    expected.push_back(live);
+    if (!locks) expected.insert(expected.end(), leftovers.begin(), leftovers.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.path), expected);
+    EXPECT_EQ(ReadWholeFile(dir.File(live)), "being written");
+  }
+}
+
+// Another engine's temporary is never removed, linked or renamed, even under
+// this process's id (an engine of another pid namespace has the same id).
+TEST(WholeFile, AnotherWritersTemporaryIsNeverTaken) {
+  struct Case {
+    const char* what;
+    int linkat, link, rename;
+  } cases[] = {
+      {"linked", EPERM, 0, 0},
+      {"renamed", EPERM, EPERM, 0},
+      {"created directly", EPERM, EPERM, EINVAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("vorn-whole");
+    const std::string name = dir.File("Learn.vn1");
+    const std::string pid = std::to_string(getpid());
+    const std::string theirs[] = {name + "." + pid + ".tmp", name + "." + pid + ".0123456789abcdef.tmp"};
+    const auto writer1 = LiveWriter(theirs[0], "not yet");
+    const auto writer2 = LiveWriter(theirs[1], "written");
+    InjectedFileFaults faults;
+    faults.linkat_errno = c.linkat;
+    faults.link_errno = c.link;
+    faults.rename_errno = c.rename;
+    ScopedFileFaults injected(faults);
+    EXPECT_TRUE(CreateWholeFile(name.c_str(), OURS.data(), OURS.size()));
+    EXPECT_EQ(ReadWholeFile(name), OURS);
+    EXPECT_EQ(ReadWholeFile(theirs[0]), "not yet");
+    EXPECT_EQ(ReadWholeFile(theirs[1]), "written");
+    EXPECT_EQ(Names(dir.path).size(), 3u) << "our own temporary stays";
+  }
+}
+
+// Runs body in a child that is process 1 of a new pid namespace; its exit
+// code, or NO_NAMESPACE when no namespace can be made here.
+constexpr int NO_NAMESPACE = 77;
+pid_t StartInNewPidNamespace(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  if (unshare(CLONE_NEWPID) != 0) _exit(NO_NAMESPACE);
+  const pid_t inner = fork();
+  if (inner < 0) _exit(NO_NAMESPACE);
+  if (inner == 0) _exit(getpid() == 1 ? body() : NO_NAMESPACE);
+  int status = 0;
+  waitpid(inner, &status, 0);
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+int ExitCode(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitForByte(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  char token;
+  return poll(&p, 1, 20000) == 1 && read(fd, &token, 1) == 1;
+}
+
+// Two engines, each process 1 of its own pid namespace, create the learning
+// file in one folder without unnamed files. Each pauses just before it
+// writes its temporary, while the other makes its own: both then use the
+// whole file, and no temporary stays.
+TEST(WholeFile, TwinsOfOnePidInTwoNamespacesBothUseTheWholeFile) {
+  TempDir dir("vorn-twins");
+  const std::string name = dir.File("Learn.vn1");
+  int paused[2][2], resume[2][2];
+  for (int i = 0; i < 2; i++) ASSERT_TRUE(pipe(paused[i]) == 0 && pipe(resume[i]) == 0);
+  pid_t twins[2];
+  for (int i = 0; i < 2; i++) {
+    twins[i] = StartInNewPidNamespace([&, i] {
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) return 3;
+      injected_file_faults.linkat_errno = EPERM;  // no unnamed files
+      injected_file_faults.pause_suffix = ".tmp";
+      injected_file_faults.pause_in = resume[i][0];
+      injected_file_faults.pause_out = paused[i][1];
+      return OpenLearningFile(name.c_str()) == 1 ? 0 : 1;
+    });
+    ASSERT_GT(twins[i], 0);
+    // The first twin waits at its write while the second makes its temporary.
+    if (!WaitForByte(paused[i][0])) {
+      for (pid_t twin : twins) kill(twin, SIGKILL);
+      const int code = ExitCode(twins[i]);
+      if (code == NO_NAMESPACE) GTEST_SKIP() << "no pid namespace can be made here";
+      FAIL() << "twin " << i << " never reached its write (exit " << code << ")";
+    }
+  }
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(write(resume[i][1], "r", 1), 1);
+    EXPECT_EQ(ExitCode(twins[i]), 0) << "twin " << i << " runs without learning";
+  }
+  for (int i = 0; i < 2; i++)
+    for (int fd : {paused[i][0], paused[i][1], resume[i][0], resume[i][1]}) close(fd);
+  EXPECT_EQ(std::filesystem::file_size(name), u64(LEARN_RECORDS_START));
+  EXPECT_EQ(ReadWholeFile(name).substr(0, 23), "Vornalith learning file");
+  EXPECT_EQ(Names(dir.path), std::vector<std::string>{"Learn.vn1"});
 }
 
 // The first of the places where a system program may lie.
@@ -165,8 +358,9 @@ bool HoldsOpen(pid_t pid, const std::string& path) {
 }
 
 // An engine with learning on, started in a folder on FAT, creates the
-// learning file there, keeps it open and leaves nothing else behind.
-void ExpectLearningFileMade(E2eEngine& e) {
+// learning file there (or uses it), keeps it open and leaves nothing else
+// behind but the files named.
+void ExpectLearningFileMade(E2eEngine& e, std::vector<std::string> others = {}) {
   std::vector<std::string> lines;
   ASSERT_TRUE(e.Send("isready"));
   ASSERT_TRUE(e.ReadUntil("readyok", &lines)) << e.Transcript();
@@ -176,7 +370,10 @@ void ExpectLearningFileMade(E2eEngine& e) {
   EXPECT_TRUE(HoldsOpen(e.Pid(), e.Dir() + "/Learn.vn1")) << "learning is off";
   ASSERT_TRUE(e.Send("quit"));
   EXPECT_EQ(e.WaitExit(), 0);
-  EXPECT_EQ(Names(e.Dir()), (std::vector<std::string>{"Learn.vn1", "Vornalith.ini"}));
+  others.push_back("Learn.vn1");
+  others.push_back("Vornalith.ini");
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(Names(e.Dir()), others);
 }
 
 TEST(WholeFileOnFat, EveryBuildCreatesItsLearningFile) {
@@ -189,6 +386,157 @@ TEST(WholeFileOnFat, EveryBuildCreatesItsLearningFile) {
     ASSERT_TRUE(e.Start(build.path));
     ExpectLearningFileMade(e);
   }
+}
+
+// A script that starts the x64 engine in folder under strace with the given
+// options: strace's fault injection kills it at a chosen system call.
+std::string StraceScript(const TempDir& scripts, const std::string& folder, const std::string& options) {
+  const std::string strace = FindProgram("strace");
+  EXPECT_FALSE(strace.empty()) << "strace is needed (Debian: strace)";
+  const std::string script = scripts.File("strace.sh");
+  WriteWholeFile(script, "#!/bin/sh\ncd '" + folder + "' || exit 1\nexec '" + strace + "' -f -qq -o /dev/null " + options +
+                             " '" + VORN_ENGINE_X64 + "'\n");
+  EXPECT_EQ(chmod(script.c_str(), 0755), 0);
+  return script;
+}
+
+// Starts an engine that the script kills during its start-up, and waits for its end.
+void StartKilled(E2eEngine& e, const std::string& script) {
+  ASSERT_TRUE(e.Start(script));
+  e.Send("isready");
+  EXPECT_NE(e.WaitExit(), 0) << e.Transcript();
+}
+
+std::string NewLearningFile() { return std::string(LEARNING_FILE_HEADER) + std::string(LEARN_RECORDS_START - 23, '\0'); }
+
+// A creator killed while it wrote the file directly leaves it short; the next
+// engine completes it and runs with learning on.
+TEST(WholeFileOnFat, AKilledCreatorsFileIsCompletedByTheNextStart) {
+  for (const bool killedByStrace : {true, false}) {
+    SCOPED_TRACE(killedByStrace ? "killed at its first write" : "cut after 118,784 bytes");
+    TempDir scripts("vorn-fat-script");
+    E2eEngine e;
+    FatMount fat(e.Dir());
+    ASSERT_FAT_MOUNTED(fat);
+    e.WriteFile("Vornalith.ini", "Learning = on\n");
+    if (killedByStrace) {
+      E2eEngine creator;
+      const std::string options = "-P '" + e.Dir() + "/Learn.vn1' -e trace=write -e inject=write:signal=KILL:when=1";
+      StartKilled(creator, StraceScript(scripts, e.Dir(), options));
+      ASSERT_TRUE(e.FileExists("Learn.vn1"));
+      EXPECT_LT(e.ReadFile("Learn.vn1").size(), size_t(LEARN_RECORDS_START)) << "the kill came after the last byte";
+    } else {
+      e.WriteFile("Learn.vn1", NewLearningFile().substr(0, 118784));
+    }
+    ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
+    ExpectLearningFileMade(e);
+    EXPECT_TRUE(e.ReadFile("Learn.vn1") == NewLearningFile());
+  }
+}
+
+// A short file with a byte that a new file does not have is no unfinished
+// creation: it is refused and stays byte for byte.
+TEST(WholeFileOnFat, AShortFileWithAForeignByteStaysRefused) {
+  E2eEngine e;
+  FatMount fat(e.Dir());
+  ASSERT_FAT_MOUNTED(fat);
+  e.WriteFile("Vornalith.ini", "Learning = on\n");
+  std::string foreign = NewLearningFile().substr(0, 5000);
+  foreign[4000] = 'x';
+  e.WriteFile("Learn.vn1", foreign);
+  ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
+  ASSERT_TRUE(e.Send("isready"));
+  ASSERT_TRUE(e.ReadUntil("readyok")) << e.Transcript();
+  EXPECT_NE(e.Transcript().find("Invalid learning file format"), std::string::npos) << e.Transcript();
+  EXPECT_FALSE(HoldsOpen(e.Pid(), e.Dir() + "/Learn.vn1"));
+  ASSERT_TRUE(e.Send("quit"));
+  EXPECT_EQ(e.WaitExit(), 0);
+  EXPECT_TRUE(e.ReadFile("Learn.vn1") == foreign) << "the file changed";
+}
+
+// An engine that starts while the creator still writes the file (and holds
+// its lock) waits for it, then runs with learning on.
+TEST(WholeFileOnFat, AnEngineWaitsForACreatorThatHoldsTheLock) {
+  E2eEngine e;
+  FatMount fat(e.Dir());
+  ASSERT_FAT_MOUNTED(fat);
+  e.WriteFile("Vornalith.ini", "Learning = on\n");
+  e.WriteFile("Learn.vn1", NewLearningFile().substr(0, 4096));
+  LockHolder creator(e.Dir() + "/Learn.vn1", -1, NewLearningFile());
+  ASSERT_TRUE(creator.held);
+  ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
+  ASSERT_TRUE(e.Send("isready"));
+  EXPECT_FALSE(e.ReadUntil("readyok", nullptr, 1000)) << "the engine did not wait for the creator";
+  EXPECT_EQ(creator.Release(), 0);
+  ExpectLearningFileMade(e);
+  EXPECT_TRUE(e.ReadFile("Learn.vn1") == NewLearningFile());
+}
+
+// An engine killed while its temporary was complete but not yet in place
+// leaves it behind. The next creation removes it, and keeps the temporary of
+// a live writer and a user's files.
+TEST(WholeFileOnFat, LeftoverTemporariesOfKilledEnginesAreRemoved) {
+  TempDir scripts("vorn-fat-script");
+  E2eEngine e;
+  FatMount fat(e.Dir());
+  ASSERT_FAT_MOUNTED(fat);
+  e.WriteFile("Vornalith.ini", "Learning = on\n");
+  {
+    E2eEngine killed;
+    StartKilled(killed, StraceScript(scripts, e.Dir(), "-e trace=link -e inject=link:signal=KILL:when=1"));
+  }
+  std::vector<std::string> names = Names(e.Dir());
+  ASSERT_EQ(names.size(), 2u) << "no temporary was left";
+  const std::string leftover = names[0] == "Vornalith.ini" ? names[1] : names[0];
+  EXPECT_EQ(leftover.rfind("Learn.vn1.", 0), 0u) << leftover;
+  EXPECT_EQ(e.ReadFile(leftover).size(), size_t(LEARN_RECORDS_START));
+  e.WriteFile("notes.tmp", "a user's");
+  e.WriteFile("Learn.vn1.old", "a user's");
+  const std::string live = "Learn.vn1.1.0123456789abcdef.tmp";
+  const auto writer = LiveWriter(e.Dir() + "/" + live, "being written");
+  ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
+  ExpectLearningFileMade(e, {"Learn.vn1.old", live, "notes.tmp"});
+  EXPECT_FALSE(e.FileExists(leftover));
+  EXPECT_EQ(e.ReadFile(live), "being written");
+}
+
+// Two engines, each process 1 of its own pid namespace, start together in
+// one folder on FAT: the file ends whole and both run with learning on.
+TEST(WholeFileOnFat, TwinsOfOnePidShareTheFile) {
+  const std::string unshare = FindProgram("unshare");
+  ASSERT_FALSE(unshare.empty()) << "unshare is needed (Debian: util-linux)";
+  TempDir scripts("vorn-fat-script");
+  const std::string script = scripts.File("twin.sh");
+  WriteWholeFile(script, "#!/bin/sh\nexec '" + unshare + "' --pid --fork --mount-proc sh -c 'echo \"pid $$\"; exec \"$0\"' '" +
+                             VORN_ENGINE_X64 + "'\n");
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  E2eEngine first;
+  FatMount fat(first.Dir());
+  ASSERT_FAT_MOUNTED(fat);
+  first.WriteFile("Vornalith.ini", "Learning = on\n");
+  E2eEngine second;
+  const std::string twin = scripts.File("twin-here.sh");
+  WriteWholeFile(twin, "#!/bin/sh\ncd '" + first.Dir() + "' || exit 1\nexec '" + script + "'\n");
+  ASSERT_EQ(chmod(twin.c_str(), 0755), 0);
+  ASSERT_TRUE(first.Start(script));
+  ASSERT_TRUE(second.Start(twin));
+  for (E2eEngine* e : {&first, &second}) {
+    std::string line;
+    ASSERT_TRUE(e->ReadLine(line)) << e->Transcript();
+    if (line != "pid 1") GTEST_SKIP() << "no pid namespace can be made here: " << line;
+  }
+  for (E2eEngine* e : {&first, &second}) {
+    ASSERT_TRUE(e->Send("isready"));
+    ASSERT_TRUE(e->ReadUntil("readyok")) << e->Transcript();
+    EXPECT_EQ(e->Transcript().find("Invalid learning file"), std::string::npos) << e->Transcript();
+    EXPECT_EQ(e->Transcript().find("Error opening \"Learn.vn1\""), std::string::npos) << e->Transcript();
+  }
+  EXPECT_TRUE(first.ReadFile("Learn.vn1") == NewLearningFile());
+  for (E2eEngine* e : {&first, &second}) {
+    ASSERT_TRUE(e->Send("quit"));
+    EXPECT_EQ(e->WaitExit(), 0);
+  }
+  EXPECT_EQ(Names(first.Dir()), (std::vector<std::string>{"Learn.vn1", "Vornalith.ini"}));
 }
 
 // An engine killed while it wrote its temporary leaves it behind; the next
