@@ -411,7 +411,7 @@ static bool WriteAllAt(int fd, const void* bytes, size_t size) {
 bool FinishWholeFile(const char* name, const void* bytes, size_t size, i32 waitMs) {
   char found[FILE_NAME_BUFFER];
   if (!DataFileName(name, found, i32(sizeof found)) || found[0] == 0) return false;
-  const int fd = open(found, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = open(found, O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool finished = false;

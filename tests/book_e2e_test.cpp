@@ -385,7 +385,8 @@ TEST(BookE2e, DamagedLearningFilesLeaveTheSearchAndTheFileAlone) {
     const char* name;
     std::string bytes;
     int messages;
-  } cases[] = {{"self loop", selfLoop, 0}, {"heads past the end", pastEnd, 0}, {"13 bytes", "Vornalith lea", 1}};
+  } cases[] = {
+      {"self loop", selfLoop, 0}, {"heads past the end", pastEnd, 0}, {"13 bytes, not a new file's", "Vornalith leb", 1}};
   for (const E2eBuild& build : E2eBuilds()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(build.name + ": " + c.name);

@@ -388,16 +388,22 @@ TEST(WholeFileOnFat, EveryBuildCreatesItsLearningFile) {
   }
 }
 
+// A shell script of the given lines, made executable; its path.
+std::string WriteScript(const TempDir& scripts, const std::string& name, const std::string& lines) {
+  const std::string script = scripts.File(name);
+  WriteWholeFile(script, "#!/bin/sh\n" + lines);
+  EXPECT_EQ(chmod(script.c_str(), 0755), 0);
+  return script;
+}
+
 // A script that starts the x64 engine in folder under strace with the given
 // options: strace's fault injection kills it at a chosen system call.
 std::string StraceScript(const TempDir& scripts, const std::string& folder, const std::string& options) {
   const std::string strace = FindProgram("strace");
   EXPECT_FALSE(strace.empty()) << "strace is needed (Debian: strace)";
-  const std::string script = scripts.File("strace.sh");
-  WriteWholeFile(script, "#!/bin/sh\ncd '" + folder + "' || exit 1\nexec '" + strace + "' -f -qq -o /dev/null " + options +
-                             " '" + VORN_ENGINE_X64 + "'\n");
-  EXPECT_EQ(chmod(script.c_str(), 0755), 0);
-  return script;
+  return WriteScript(scripts, "strace.sh",
+                     "cd '" + folder + "' || exit 1\nexec '" + strace + "' -f -qq -o /dev/null " + options + " '" +
+                         VORN_ENGINE_X64 + "'\n");
 }
 
 // Starts an engine that the script kills during its start-up, and waits for its end.
@@ -506,18 +512,15 @@ TEST(WholeFileOnFat, TwinsOfOnePidShareTheFile) {
   const std::string unshare = FindProgram("unshare");
   ASSERT_FALSE(unshare.empty()) << "unshare is needed (Debian: util-linux)";
   TempDir scripts("vorn-fat-script");
-  const std::string script = scripts.File("twin.sh");
-  WriteWholeFile(script, "#!/bin/sh\nexec '" + unshare + "' --pid --fork --mount-proc sh -c 'echo \"pid $$\"; exec \"$0\"' '" +
-                             VORN_ENGINE_X64 + "'\n");
-  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  const std::string script = WriteScript(scripts, "twin.sh",
+                                         "exec '" + unshare + "' --pid --fork --mount-proc sh -c 'echo \"pid $$\"; exec \"$0\"' '" +
+                                             VORN_ENGINE_X64 + "'\n");
   E2eEngine first;
   FatMount fat(first.Dir());
   ASSERT_FAT_MOUNTED(fat);
   first.WriteFile("Vornalith.ini", "Learning = on\n");
   E2eEngine second;
-  const std::string twin = scripts.File("twin-here.sh");
-  WriteWholeFile(twin, "#!/bin/sh\ncd '" + first.Dir() + "' || exit 1\nexec '" + script + "'\n");
-  ASSERT_EQ(chmod(twin.c_str(), 0755), 0);
+  const std::string twin = WriteScript(scripts, "twin-here.sh", "cd '" + first.Dir() + "' || exit 1\nexec '" + script + "'\n");
   ASSERT_TRUE(first.Start(script));
   ASSERT_TRUE(second.Start(twin));
   for (E2eEngine* e : {&first, &second}) {
@@ -544,10 +547,8 @@ TEST(WholeFileOnFat, TwinsOfOnePidShareTheFile) {
 // still create the file, and no temporary may stay.
 TEST(WholeFileOnFat, ALeftoverTemporaryOfTheSameIdBlocksNothing) {
   TempDir scripts("vorn-fat-script");
-  const std::string script = scripts.File("same-id.sh");
-  WriteWholeFile(script, std::string("#!/bin/sh\ntouch Learn.vn1.$$.tmp\necho \"left Learn.vn1.$$.tmp\"\nexec '") +
-                             VORN_ENGINE_X64 + "'\n");
-  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  const std::string script = WriteScript(
+      scripts, "same-id.sh", std::string("touch Learn.vn1.$$.tmp\necho \"left Learn.vn1.$$.tmp\"\nexec '") + VORN_ENGINE_X64 + "'\n");
   E2eEngine e;
   FatMount fat(e.Dir());
   ASSERT_FAT_MOUNTED(fat);
