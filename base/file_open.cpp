@@ -74,13 +74,16 @@ using FolderListing = std::unordered_map<std::string, std::vector<std::string>>;
 static bool keep_listings = false;
 static std::unordered_map<std::string, FolderListing> kept_listings;
 
+// The folder part as a path that opens it ("." for the working directory).
+static const char* FolderPath(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
+
 static i64 folder_reads = 0;
 
 i64 FolderReadCount() { return folder_reads; }
 
 static DIR* OpenFolder(const std::string& folder) {
   folder_reads++;
-  return opendir(folder.empty() ? "." : folder.c_str());
+  return opendir(FolderPath(folder));
 }
 
 static const FolderListing& KeptListing(const std::string& folder) {
@@ -211,7 +214,7 @@ static bool LockWithin(int fd, int operation, i32 waitMs) {
 // (exclusive): a temporary is never taken for a leftover in the moment before
 // its writer locks it. -1 when the folder cannot be locked.
 static int LockFolder(const std::string& folder, int operation) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(FolderPath(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (LockWithin(fd, operation, FOLDER_LOCK_WAIT_MS)) return fd;
   close(fd);
@@ -235,7 +238,7 @@ static Placing PlacingResult(int result) {
 // Writes the bytes into an unnamed file of the folder and links it under name.
 // Leaves nothing behind, whenever the process dies.
 static Placing PlaceUnnamedFile(const std::string& folder, const char* name, const void* bytes, size_t size) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = open(FolderPath(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return Placing::Unsupported;
   Placing placing = Placing::Unsupported;
   if (WriteAll(fd, bytes, size)) {

@@ -64,15 +64,13 @@ static void SetPercent(i32* setting, i32* half, i32 v, const char* lowWarning, c
   *half = *setting / 2;
 }
 
-// A folder list whose end the piece cut keeps the folders before its last
-// separator: the cut folder would name another folder. False when no folder
-// is whole; the line then changes nothing.
+// A folder list whose end the piece cut keeps its whole folders: the cut
+// folder would name another folder. False when no folder is whole; the line
+// then changes nothing.
 static bool KeepWholeFolders(char* list) {
-  char* last = nullptr;
-  for (char* p = list; *p != 0; p++)
-    if (*p == ',' || *p == ';') last = p;
-  if (last == nullptr) return false;
-  *last = 0;
+  const i64 end = WholeFoldersEnd(list, std::strlen(list));
+  if (end < 0) return false;
+  list[end] = 0;
   return true;
 }
 

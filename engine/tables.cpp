@@ -116,15 +116,20 @@ static_assert(TB_PATH_SIZE - 1 > TB_MAX_DIRECTORY);
 
 static bool IsFolderSeparator(char c) { return c == ',' || c == ';'; }
 
+i64 WholeFoldersEnd(const char* text, size_t bound) {
+  size_t cut = bound;
+  while (cut > 0 && !IsFolderSeparator(text[cut])) cut--;
+  return cut > 0 || IsFolderSeparator(text[0]) ? i64(cut) : -1;
+}
+
 void SetTablebasePath(const char* text) {
   size_t length = std::strlen(text);
   if (length > size_t(TB_PATH_SIZE - 1)) {
     // The folders that lie wholly inside the bound stay; the one the bound
     // would cut is left out, since its cut name names another folder. A first
     // folder beyond the bound is kept cut: it is too long to be searched.
-    size_t cut = TB_PATH_SIZE - 1;
-    while (cut > 0 && !IsFolderSeparator(text[cut])) cut--;
-    length = cut > 0 || IsFolderSeparator(text[0]) ? cut : size_t(TB_PATH_SIZE - 1);
+    const i64 end = WholeFoldersEnd(text, TB_PATH_SIZE - 1);
+    length = end >= 0 ? size_t(end) : size_t(TB_PATH_SIZE - 1);
   }
   std::memcpy(tb_path, text, length);
   tb_path[length] = 0;

@@ -1,6 +1,8 @@
 // Allocation and clearing of the engine's large tables: the transposition
 // table, the pawn hash, the evaluation cache and the reversible-move table.
 #pragma once
+#include <cstddef>
+
 #include "board/types.h"
 
 // Bytes of one table entry and the spare entries allocated past the count.
@@ -40,6 +42,11 @@ void SetPawnHashSizeMb(i32 megabytes);
 // Clears every table the search learns into (hash tables, killers, history,
 // check replies, capture statistics) and the last score.
 void ClearAllTables();
+
+// Where a folder list (folders separated by ',' or ';') cut at index bound
+// keeps its whole folders: the index of the last separator at or before
+// bound; -1 when the first folder is cut.
+i64 WholeFoldersEnd(const char* text, size_t bound);
 
 // Copies the directory list text into tb_path. A list too long for it keeps
 // the folders that fit whole and leaves out the one that would be cut.

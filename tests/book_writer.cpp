@@ -150,3 +150,5 @@ void BookFixture::TearDown() {
   CloseBook();
   saved_.Restore();
 }
+
+std::string NewLearningFileBytes() { return std::string("Vornalith learning file") + std::string(65536 * 4, '\0'); }

@@ -56,6 +56,9 @@ long BookEntryOffset(const std::string& bytes, const std::string& moves, int i);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
+// The bytes of a new learning file: its 23-character header and 65536 empty heads.
+std::string NewLearningFileBytes();
+
 // A temporary directory for book and learning files.
 struct BookTempDir : TempDir {
   BookTempDir() : TempDir("vorn-book") {}

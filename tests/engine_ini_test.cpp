@@ -21,11 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs ReadIniFile on the given file content in a fresh working directory with
-// default settings and returns what it printed.
 // Other files of the working directory, by name.
 using IniFiles = std::vector<std::pair<std::string, std::string>>;
 
+// Runs ReadIniFile on the given file content in a fresh working directory
+// (holding the files given too) with default settings and returns what it
+// printed.
 std::string RunIni(const std::string& content, const IniFiles& files = {}) {
   SetFirstSettingDefaults();
   SetSecondSettingDefaults();

@@ -138,16 +138,13 @@ TEST_F(LearnFileTest, AnExistingFileIsUsedAndNeverRecreated) {
   EXPECT_EQ(ReadWholeFile(path()), bytes);
 }
 
-// The bytes of a new file.
-std::string NewFileBytes() { return std::string("Vornalith learning file") + std::string(262167 - 23, '\0'); }
-
 TEST_F(LearnFileTest, FilesThatAreNotLearningFilesAreRefusedUnchanged) {
   std::string wrongBanner = FreshFile({});
   wrongBanner[0] = 'v';
   // Short files with a byte that a new file does not have there.
-  std::string foreignZero = NewFileBytes().substr(0, 1023);
+  std::string foreignZero = NewLearningFileBytes().substr(0, 1023);
   foreignZero[600] = 1;
-  const std::string cases[] = {"Vornalith leb", foreignZero, NewFileBytes().substr(0, 22) + "F", wrongBanner};
+  const std::string cases[] = {"Vornalith leb", foreignZero, NewLearningFileBytes().substr(0, 22) + "F", wrongBanner};
   for (const std::string& bytes : cases) {
     WriteWholeFile(path(), bytes);
     use_learning = 1;
@@ -168,7 +165,7 @@ TEST_F(LearnFileTest, FilesThatAreNotLearningFilesAreRefusedUnchanged) {
 TEST_F(LearnFileTest, AnUnfinishedCreationIsCompletedAndUsed) {
   for (const size_t length : {size_t(0), size_t(13), size_t(1023), size_t(118784), size_t(262166)}) {
     SCOPED_TRACE(length);
-    WriteWholeFile(path(), NewFileBytes().substr(0, length));
+    WriteWholeFile(path(), NewLearningFileBytes().substr(0, length));
     std::string printed;
     EXPECT_EQ(Open(&printed), 1);
     EXPECT_EQ(printed, "");
@@ -177,7 +174,7 @@ TEST_F(LearnFileTest, AnUnfinishedCreationIsCompletedAndUsed) {
     CloseLearningFile();
     const std::string bytes = ReadWholeFile(path());
     ASSERT_EQ(bytes.size(), 262167u + 24);
-    std::string expected = NewFileBytes();
+    std::string expected = NewLearningFileBytes();
     PutWordAt(expected, LearnBucketOffset(5), 262167);
     EXPECT_TRUE(bytes.substr(0, 262167) == expected) << "a new file's bytes with the one record linked";
   }
@@ -186,8 +183,8 @@ TEST_F(LearnFileTest, AnUnfinishedCreationIsCompletedAndUsed) {
 // An engine that finds the file while its creator still writes it (and holds
 // its lock) waits for the creator and uses the file it made.
 TEST_F(LearnFileTest, ACreationUnderWayIsWaitedFor) {
-  WriteWholeFile(path(), NewFileBytes().substr(0, 4096));
-  LockHolder creator(path(), 300, NewFileBytes());
+  WriteWholeFile(path(), NewLearningFileBytes().substr(0, 4096));
+  LockHolder creator(path(), 300, NewLearningFileBytes());
   ASSERT_TRUE(creator.held);
   std::string printed;
   EXPECT_EQ(Open(&printed), 1);
@@ -195,13 +192,13 @@ TEST_F(LearnFileTest, ACreationUnderWayIsWaitedFor) {
   EXPECT_EQ(printed, "");
   EXPECT_EQ(creator.Release(), 0);
   CloseLearningFile();
-  EXPECT_TRUE(ReadWholeFile(path()) == NewFileBytes());
+  EXPECT_TRUE(ReadWholeFile(path()) == NewLearningFileBytes());
 }
 
 // Where the file system has no locks, a creator still writing cannot be told
 // from a killed one: a short file is left as it is and refused.
 TEST_F(LearnFileTest, AShortFileStaysWhereTheFileSystemHasNoLocks) {
-  const std::string shortFile = NewFileBytes().substr(0, 1023);
+  const std::string shortFile = NewLearningFileBytes().substr(0, 1023);
   WriteWholeFile(path(), shortFile);
   InjectedFileFaults faults;
   faults.flock_errno = ENOLCK;

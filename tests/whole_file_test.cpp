@@ -213,7 +213,7 @@ TEST(WholeFile, AnotherWritersTemporaryIsNeverTaken) {
     EXPECT_EQ(ReadWholeFile(name), OURS);
     EXPECT_EQ(ReadWholeFile(theirs[0]), "not yet");
     EXPECT_EQ(ReadWholeFile(theirs[1]), "written");
-    EXPECT_EQ(Names(dir.path).size(), 3u) << "our own temporary stays";
+    EXPECT_EQ(Names(dir.path).size(), 3u) << "a temporary of ours stayed";
   }
 }
 
@@ -413,8 +413,6 @@ void StartKilled(E2eEngine& e, const std::string& script) {
   EXPECT_NE(e.WaitExit(), 0) << e.Transcript();
 }
 
-std::string NewLearningFile() { return std::string(LEARNING_FILE_HEADER) + std::string(LEARN_RECORDS_START - 23, '\0'); }
-
 // A creator killed while it wrote the file directly leaves it short; the next
 // engine completes it and runs with learning on.
 TEST(WholeFileOnFat, AKilledCreatorsFileIsCompletedByTheNextStart) {
@@ -432,11 +430,11 @@ TEST(WholeFileOnFat, AKilledCreatorsFileIsCompletedByTheNextStart) {
       ASSERT_TRUE(e.FileExists("Learn.vn1"));
       EXPECT_LT(e.ReadFile("Learn.vn1").size(), size_t(LEARN_RECORDS_START)) << "the kill came after the last byte";
     } else {
-      e.WriteFile("Learn.vn1", NewLearningFile().substr(0, 118784));
+      e.WriteFile("Learn.vn1", NewLearningFileBytes().substr(0, 118784));
     }
     ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
     ExpectLearningFileMade(e);
-    EXPECT_TRUE(e.ReadFile("Learn.vn1") == NewLearningFile());
+    EXPECT_TRUE(e.ReadFile("Learn.vn1") == NewLearningFileBytes());
   }
 }
 
@@ -447,7 +445,7 @@ TEST(WholeFileOnFat, AShortFileWithAForeignByteStaysRefused) {
   FatMount fat(e.Dir());
   ASSERT_FAT_MOUNTED(fat);
   e.WriteFile("Vornalith.ini", "Learning = on\n");
-  std::string foreign = NewLearningFile().substr(0, 5000);
+  std::string foreign = NewLearningFileBytes().substr(0, 5000);
   foreign[4000] = 'x';
   e.WriteFile("Learn.vn1", foreign);
   ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
@@ -467,15 +465,15 @@ TEST(WholeFileOnFat, AnEngineWaitsForACreatorThatHoldsTheLock) {
   FatMount fat(e.Dir());
   ASSERT_FAT_MOUNTED(fat);
   e.WriteFile("Vornalith.ini", "Learning = on\n");
-  e.WriteFile("Learn.vn1", NewLearningFile().substr(0, 4096));
-  LockHolder creator(e.Dir() + "/Learn.vn1", -1, NewLearningFile());
+  e.WriteFile("Learn.vn1", NewLearningFileBytes().substr(0, 4096));
+  LockHolder creator(e.Dir() + "/Learn.vn1", -1, NewLearningFileBytes());
   ASSERT_TRUE(creator.held);
   ASSERT_TRUE(e.Start(VORN_ENGINE_X64));
   ASSERT_TRUE(e.Send("isready"));
   EXPECT_FALSE(e.ReadUntil("readyok", nullptr, 1000)) << "the engine did not wait for the creator";
   EXPECT_EQ(creator.Release(), 0);
   ExpectLearningFileMade(e);
-  EXPECT_TRUE(e.ReadFile("Learn.vn1") == NewLearningFile());
+  EXPECT_TRUE(e.ReadFile("Learn.vn1") == NewLearningFileBytes());
 }
 
 // An engine killed while its temporary was complete but not yet in place
@@ -534,7 +532,7 @@ TEST(WholeFileOnFat, TwinsOfOnePidShareTheFile) {
     EXPECT_EQ(e->Transcript().find("Invalid learning file"), std::string::npos) << e->Transcript();
     EXPECT_EQ(e->Transcript().find("Error opening \"Learn.vn1\""), std::string::npos) << e->Transcript();
   }
-  EXPECT_TRUE(first.ReadFile("Learn.vn1") == NewLearningFile());
+  EXPECT_TRUE(first.ReadFile("Learn.vn1") == NewLearningFileBytes());
   for (E2eEngine* e : {&first, &second}) {
     ASSERT_TRUE(e->Send("quit"));
     EXPECT_EQ(e->WaitExit(), 0);
